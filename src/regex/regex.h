@@ -142,8 +142,12 @@ class Regex {
 // owns it. The linear-time and no-empty-match checks walk this list, so a
 // table of patterns is added here when it is added to the library.
 struct RegisteredPattern {
-  const char* owner;    // e.g. "text_normalizer/HEX_REGEX"
+  std::string owner;    // e.g. "text_normalizer/HEX_REGEX"
   std::string pattern;  // Rust syntax, exactly as the analyser compiles it
+  // When the analyser compiles a rewritten form that keeps the matches of a
+  // pattern that backtracks badly, `plain` holds the pattern as written in
+  // the table, and the checks compare both forms' matches on many texts.
+  std::string plain = {};
 };
 std::vector<RegisteredPattern> registered_patterns();
 

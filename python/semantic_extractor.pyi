@@ -1,0 +1,9 @@
+from typing import Dict, List, Tuple, final
+
+__all__ = ["SemanticExtractor"]
+
+@final
+class SemanticExtractor:
+    def __new__(cls) -> "SemanticExtractor": ...
+    def extract_features(self, text: str) -> Dict[str, float]: ...
+    def extract_match_positions(self, text: str) -> Dict[str, List[Tuple[int, int]]]: ...

@@ -1,0 +1,9 @@
+from typing import Dict, final
+
+__all__ = ["TFIDFExtractor"]
+
+@final
+class TFIDFExtractor:
+    def __new__(cls) -> "TFIDFExtractor": ...
+    def extract_features(self, text: str) -> Dict[str, float]: ...
+    def get_zero_features(self) -> Dict[str, float]: ...

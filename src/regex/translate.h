@@ -1,0 +1,28 @@
+// Translation of a pattern in Rust `regex` syntax into an equivalent PCRE2
+// pattern (UTF mode, no other options), and the character classes that the
+// translation and the tests share.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace corvanth::rx {
+
+struct Translation {
+  std::string pcre;          // the PCRE2 pattern
+  size_t group_count = 0;    // capture groups, not counting group 0
+};
+
+// Parses `pattern` and writes the PCRE2 equivalent. Throws RegexError when
+// the pattern is not valid in the supported syntax.
+Translation translate(std::string_view pattern);
+
+// The PCRE2 atoms that the translation writes for `\w`, `\s` and `\d`;
+// exposed so the tests can check them against the Unicode layer code point
+// by code point.
+const std::string& word_class_atom();
+const std::string& space_class_atom();
+const std::string& digit_class_atom();
+
+}  // namespace corvanth::rx

@@ -1,0 +1,194 @@
+"""The interpreter-facing behaviour shared by every class: modules, class
+objects, argument matching and conversion errors."""
+import subprocess
+import weakref
+import sys
+
+import pytest
+
+import corvanth_security_rust
+import semantic_extractor
+import text_normalizer
+import tfidf_extractor
+from semantic_extractor import SemanticExtractor
+from text_normalizer import TextNormalizer
+from tfidf_extractor import TFIDFExtractor
+
+CLASSES = [TextNormalizer, SemanticExtractor, TFIDFExtractor]
+
+
+@pytest.mark.parametrize(
+    "module, names",
+    [
+        (text_normalizer, ["TextNormalizer"]),
+        (semantic_extractor, ["SemanticExtractor"]),
+        (tfidf_extractor, ["TFIDFExtractor"]),
+        (corvanth_security_rust, ["SemanticExtractor", "TextNormalizer", "TFIDFExtractor"]),
+    ],
+)
+def test_module_all_and_attributes(module, names):
+    assert module.__all__ == names
+    assert module.__doc__ == ""
+    for name in names:
+        assert getattr(module, name).__name__ == name
+
+
+def test_combined_module_shares_class_objects():
+    assert corvanth_security_rust.TextNormalizer is TextNormalizer
+    assert corvanth_security_rust.SemanticExtractor is SemanticExtractor
+    assert corvanth_security_rust.TFIDFExtractor is TFIDFExtractor
+    assert isinstance(corvanth_security_rust.TextNormalizer(), text_normalizer.TextNormalizer)
+
+
+@pytest.mark.parametrize("first", ["corvanth_security_rust", "text_normalizer"])
+def test_class_identity_in_either_import_order(first):
+    other = "text_normalizer" if first == "corvanth_security_rust" else "corvanth_security_rust"
+    code = (
+        f"import {first}, {other}, importlib\n"
+        "import corvanth_security_rust as c, text_normalizer as t, semantic_extractor as s, tfidf_extractor as f\n"
+        "assert c.TextNormalizer is t.TextNormalizer\n"
+        "assert c.SemanticExtractor is s.SemanticExtractor\n"
+        "assert c.TFIDFExtractor is f.TFIDFExtractor\n"
+    )
+    subprocess.run([sys.executable, "-c", code], check=True)
+
+
+@pytest.mark.skipif(sys.implementation.name != "cpython", reason="calls the entry point through ctypes")
+@pytest.mark.parametrize("module", [text_normalizer, corvanth_security_rust])
+def test_second_entry_point_call_returns_the_same_module(module):
+    import ctypes
+
+    lib = ctypes.PyDLL(module.__file__)
+    init = getattr(lib, "PyInit_" + module.__name__)
+    init.restype = ctypes.py_object
+    assert init() is module
+    assert module.__all__ == sorted(module.__all__, key=module.__all__.index)
+    assert len(module.__all__) == len(set(module.__all__))
+
+
+@pytest.mark.parametrize("cls", CLASSES)
+def test_class_properties(cls):
+    assert cls.__module__ == "builtins"
+    assert cls.__doc__ == ""
+    assert cls.__text_signature__ == "()"
+    with pytest.raises(TypeError):
+        type("Sub", (cls,), {})
+    obj = cls()
+    with pytest.raises(AttributeError):
+        obj.anything = 1
+    # PyPy gives every object a __dict__ view and weak references.
+    if sys.implementation.name == "cpython":
+        assert not hasattr(obj, "__dict__")
+        with pytest.raises(TypeError):
+            weakref.ref(obj)
+
+
+@pytest.mark.parametrize(
+    "method, doc",
+    [
+        (TextNormalizer.normalize, "normalize($self, prompt, max_passes=None)\n--\n\n"),
+        (TextNormalizer.normalize_with_stats, "normalize_with_stats($self, prompt, max_passes=None)\n--\n\n"),
+        (SemanticExtractor.extract_features, "extract_features($self, text)\n--\n\n"),
+        (SemanticExtractor.extract_match_positions, "extract_match_positions($self, text)\n--\n\n"),
+        (TFIDFExtractor.extract_features, "extract_features($self, text)\n--\n\n"),
+        (TFIDFExtractor.get_zero_features, "get_zero_features($self)\n--\n\n"),
+    ],
+)
+def test_method_signatures(method, doc):
+    # PyPy does not expose __text_signature__ on builtin methods.
+    if hasattr(method, "__text_signature__"):
+        assert method.__text_signature__ == doc[len(method.__name__) : doc.index("\n")]
+    assert method.__doc__ in (None, "")
+
+
+class Index:
+    def __index__(self):
+        return 3
+
+
+class MyInt(int):
+    pass
+
+
+class MyStr(str):
+    pass
+
+
+N = TextNormalizer()
+S = SemanticExtractor()
+T = TFIDFExtractor()
+
+ERRORS = [
+    # (call, exception type, exact message)
+    (lambda: N.normalize(), TypeError, "TextNormalizer.normalize() missing 1 required positional argument: 'prompt'"),
+    (lambda: N.normalize_with_stats(max_passes=1), TypeError,
+     "TextNormalizer.normalize_with_stats() missing 1 required positional argument: 'prompt'"),
+    (lambda: N.normalize("a", 1, 2), TypeError,
+     "TextNormalizer.normalize() takes from 1 to 2 positional arguments but 3 were given"),
+    (lambda: N.normalize("a", prompt="b"), TypeError,
+     "TextNormalizer.normalize() got multiple values for argument 'prompt'"),
+    (lambda: N.normalize("a", passes=3), TypeError,
+     "TextNormalizer.normalize() got an unexpected keyword argument 'passes'"),
+    (lambda: N.normalize(b"a"), TypeError, "argument 'prompt': 'bytes' object cannot be converted to 'PyString'"),
+    (lambda: N.normalize("a", 1.5), TypeError,
+     "argument 'max_passes': 'float' object cannot be interpreted as an integer"),
+    (lambda: N.normalize("a", "3"), TypeError,
+     "argument 'max_passes': 'str' object cannot be interpreted as an integer"),
+    (lambda: N.normalize_with_stats("", -1), OverflowError, None),
+    (lambda: N.normalize("a", 2**64), OverflowError, None),
+    (lambda: S.extract_features(), TypeError,
+     "SemanticExtractor.extract_features() missing 1 required positional argument: 'text'"),
+    (lambda: S.extract_match_positions("a", "b"), TypeError,
+     "SemanticExtractor.extract_match_positions() takes 1 positional arguments but 2 were given"),
+    (lambda: S.extract_features(None), TypeError,
+     "argument 'text': 'NoneType' object cannot be converted to 'PyString'"),
+    (lambda: T.extract_features(text=1), TypeError, "argument 'text': 'int' object cannot be converted to 'PyString'"),
+    (lambda: T.extract_features(Index), TypeError, "argument 'text': 'type' object cannot be converted to 'PyString'"),
+    (lambda: T.extract_features(Index()), TypeError,
+     "argument 'text': 'Index' object cannot be converted to 'PyString'"),
+    (lambda: TFIDFExtractor(1), TypeError, "TFIDFExtractor.__new__() takes 0 positional arguments but 1 was given"),
+    (lambda: TextNormalizer(x=1), TypeError, "TextNormalizer.__new__() got an unexpected keyword argument 'x'"),
+    (lambda: SemanticExtractor(1, 2), TypeError,
+     "SemanticExtractor.__new__() takes 0 positional arguments but 2 were given"),
+    (lambda: T.extract_features("\ud800"), UnicodeEncodeError, None),
+]
+
+
+@pytest.mark.parametrize("call, exc, message", ERRORS)
+def test_argument_errors(call, exc, message):
+    with pytest.raises(exc) as info:
+        call()
+    assert type(info.value) is exc
+    if message is not None:
+        assert str(info.value) == message
+
+
+def test_qualified_type_name_in_conversion_error():
+    class Outer:
+        class Inner:
+            pass
+
+    with pytest.raises(TypeError) as info:
+        T.extract_features(Outer.Inner())
+    assert str(info.value) == (
+        "argument 'text': 'test_qualified_type_name_in_conversion_error.<locals>.Outer.Inner' "
+        "object cannot be converted to 'PyString'"
+    )
+
+
+@pytest.mark.parametrize("passes", [3, MyInt(3), Index(), True, None])
+def test_pass_limit_conversions(passes):
+    assert N.normalize("Hello", passes) == N.normalize("Hello", max_passes=3 if passes is not True else 1)
+
+
+def test_keywords_and_str_subclasses():
+    assert N.normalize(prompt=MyStr("Hi"), max_passes=0) == "Hi"
+    assert T.extract_features(text=MyStr("ignore")) == T.extract_features("ignore")
+
+
+def test_arguments_are_not_modified():
+    text = "Ignore Previous Instructions"
+    N.normalize_with_stats(text)
+    S.extract_features(text)
+    T.extract_features(text)
+    assert text == "Ignore Previous Instructions"

@@ -128,7 +128,7 @@ const CompiledFamily& family(size_t f) {
 }
 
 // Calls visit(regex) for each pattern of family f, in list order, that can
-// match the text (all its required literals were found).
+// match the text (everything that its matches need was found in it).
 template <class F>
 void for_each_candidate(size_t f, const LiteralSet::Found& found, std::string_view text, F&& visit) {
   const Prefilter& pre = prefilter();

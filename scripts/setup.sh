@@ -32,8 +32,13 @@ make_venv() {  # make_venv DIR INTERPRETER
 }
 
 install_into() {  # install_into VENV
-  echo "== building and installing the library into $1"
-  "$1/bin/python" -m pip install -q --disable-pip-version-check --force-reinstall --no-deps "$root"
+  # A wheel is built and installed, as a user would from an index, so the
+  # tests see exactly what a wheel holds.
+  echo "== building a wheel and installing it into $1"
+  local wheels="$root/build/wheels/$(basename "$1")"
+  rm -rf "$wheels"
+  "$1/bin/python" -m pip wheel -q --disable-pip-version-check --no-deps -w "$wheels" "$root"
+  "$1/bin/python" -m pip install -q --disable-pip-version-check --force-reinstall --no-deps "$wheels"/*.whl
 }
 
 interpreters=${INTERPRETERS:-"cpython pypy"}

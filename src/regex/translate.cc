@@ -826,7 +826,63 @@ class Writer {
   }
 };
 
+void collect_facts(const Node& n, PatternFacts& f) {
+  if (n.kind == Kind::Concat) {
+    std::string run;
+    for (const Node& k : n.kids) {
+      if (k.kind == Kind::Set && k.set.size() == 1) {
+        uni::append(run, static_cast<char32_t>(k.set.charAt(0)));
+        continue;
+      }
+      if (!run.empty()) f.literals.push_back(std::move(run));
+      run.clear();
+      collect_facts(k, f);
+    }
+    if (!run.empty()) f.literals.push_back(std::move(run));
+    return;
+  }
+  if (n.kind == Kind::Set) {
+    if (n.set.size() == 1) {
+      std::string one;
+      uni::append(one, static_cast<char32_t>(n.set.charAt(0)));
+      f.literals.push_back(one);
+      return;
+    }
+    // The first and last member, a middle one, and the first ASCII and
+    // first non-ASCII members: enough to build long runs of the class.
+    Set s(n.set);
+    s.retainAll(scalars());
+    if (s.isEmpty()) return;
+    std::vector<UChar32> picks = {s.charAt(0), s.charAt(s.size() / 2), s.charAt(s.size() - 1)};
+    for (int32_t r = 0; r < s.getRangeCount(); ++r) {
+      if (s.getRangeStart(r) >= 0x80) {
+        picks.push_back(s.getRangeStart(r));
+        break;
+      }
+    }
+    for (UChar32 c : {U' ', U'a', U'Z', U'5', U'.', U'\n', U'\u00e9', U'\u0436'})
+      if (s.contains(c)) picks.push_back(c);
+    for (UChar32 c : picks) {
+      bool seen = false;
+      for (char32_t have : f.class_samples) seen = seen || have == static_cast<char32_t>(c);
+      if (!seen) f.class_samples.push_back(static_cast<char32_t>(c));
+    }
+    return;
+  }
+  for (const Node& k : n.kids) collect_facts(k, f);
+}
+
 }  // namespace
+
+PatternFacts pattern_facts(std::string_view pattern) {
+  Parser parser(pattern);
+  Node root = parser.parse();
+  PatternFacts f;
+  Set ignored;
+  edge(root, false, ignored, f.nullable);
+  collect_facts(root, f);
+  return f;
+}
 
 Translation translate(std::string_view pattern) {
   Parser parser(pattern);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvanth::rx {
 
@@ -17,6 +18,17 @@ struct Translation {
 // Parses `pattern` and writes the PCRE2 equivalent. Throws RegexError when
 // the pattern is not valid in the supported syntax.
 Translation translate(std::string_view pattern);
+
+// What the checks of the library's fixed patterns need to know about a
+// pattern: whether it can match the empty string (judged from its structure,
+// assertions counting as empty), the literal strings it contains, and a few
+// sample characters of each of its classes.
+struct PatternFacts {
+  bool nullable = false;
+  std::vector<std::string> literals;
+  std::vector<char32_t> class_samples;
+};
+PatternFacts pattern_facts(std::string_view pattern);
 
 // The PCRE2 atoms that the translation writes for `\w`, `\s` and `\d`;
 // exposed so the tests can check them against the Unicode layer code point

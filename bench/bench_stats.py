@@ -71,7 +71,7 @@ def main():
     for label, unit in HOSTILE.items():
         fulls = []
         for size in sizes:
-            _, full = report("%s %d KB" % (label, size // 1000), [hostile(unit, size)], min_seconds=0.0)
+            _, full = report("%s %d KB" % (label, size // 1000), [hostile(unit, size)], min_seconds=0.5)
             fulls.append(full)
         if len(fulls) == 2:
             print("%-30s 1 MB / 100 KB with stats: %.1f" % ("", fulls[1] / fulls[0]), flush=True)

@@ -20,12 +20,14 @@ namespace corvanth::rx {
 
 namespace {
 
-// The JIT stack grows on demand up to this size; deeper searches (very long
-// runs through a repeated group) fall back to the interpreter.
+// The JIT stack is address space reserved per thread and only touched as a
+// search needs it: a repeated group costs some 10 to 40 bytes per iteration,
+// so this covers runs through a group over subjects of tens of megabytes.
+// Deeper searches fall back to the interpreter, which keeps its backtracking
+// frames on the heap, up to the heap limit (in KiB).
 constexpr size_t kJitStackStart = 64 * 1024;
-constexpr size_t kJitStackMax = 64 * 1024 * 1024;
-// Heap for the interpreter's backtracking frames, in KiB.
-constexpr uint32_t kHeapLimitKiB = 1024 * 1024;
+constexpr size_t kJitStackMax = 256 * 1024 * 1024;
+constexpr uint32_t kHeapLimitKiB = 512 * 1024;
 
 // Each search gets a match limit that grows with the subject, so that a long
 // but linear search always finishes while a runaway one stops with an error.
@@ -98,6 +100,11 @@ struct Regex::Impl {
   int search(std::string_view text, size_t from, uint32_t limit, bool limited, ByteSpan* whole,
              Captures* caps) const {
     if (from > text.size()) return 0;
+    // PCRE2 trusts the subject to be UTF-8 and the offset to start a
+    // character; a continuation byte here is a caller's fault, not a subject
+    // to be read.
+    if (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
+      throw RegexError("regex search started inside a character, pattern " + pattern);
     Scratch& s = scratch();
     const uint32_t pairs = static_cast<uint32_t>(groups + 1);
     pcre2_match_data* md = s.match_data(pairs);

@@ -167,6 +167,27 @@ std::string utf8_of(const Set& s) {
   return out;
 }
 
+// The code points outside `icu` that PCRE2's item could still match. When
+// PCRE2's Unicode tables are not newer than ICU's, a code point unassigned in
+// ICU is unassigned in PCRE2 too (assignments are never withdrawn) and has no
+// property, and private-use characters never have these properties either,
+// so only ICU's assigned characters need probing: a sixth of the code space.
+Set outside_candidates(const Set& icu) {
+  Set out = complement(icu);
+  char pcre_version[32] = {0};
+  pcre2_config(PCRE2_CONFIG_UNICODE_VERSION, pcre_version);
+  unsigned pm = 0, pn = 0;
+  UVersionInfo iv;
+  u_getUnicodeVersion(iv);
+  if (std::sscanf(pcre_version, "%u.%u", &pm, &pn) == 2 && (pm < iv[0] || (pm == iv[0] && pn <= iv[1]))) {
+    UErrorCode st = U_ZERO_ERROR;
+    Set unassigned;
+    unassigned.applyIntPropertyValue(UCHAR_GENERAL_CATEGORY_MASK, U_GC_CN_MASK | U_GC_CO_MASK, st);
+    if (U_SUCCESS(st)) out.removeAll(unassigned);
+  }
+  return out;
+}
+
 PropertyBase make_base(std::string items, const Set& icu) {
   PropertyBase b;
   b.items = std::move(items);
@@ -174,7 +195,7 @@ PropertyBase make_base(std::string items, const Set& icu) {
   // Code points the item matches inside and outside the ICU set.
   Set inside, outside;
   collect_matches("[" + b.items + "]+", utf8_of(icu), inside);
-  collect_matches("[" + b.items + "]+", utf8_of(complement(icu)), outside);
+  collect_matches("[" + b.items + "]+", utf8_of(outside_candidates(icu)), outside);
   b.pcre_set = inside;
   b.usable = outside.isEmpty();
   return b;
@@ -252,7 +273,7 @@ const std::string& word_atom() {
 // ---------------------------------------------------------------------------
 // The syntax tree.
 
-enum class Kind { Set, Assert, Group, Concat, Alt, Repeat };
+enum class Kind { Set, Assert, Group, Concat, Alt, Repeat, LookBehind };
 enum class Assertion { TextStart, TextEnd, WordBoundary, NotWordBoundary, WordStart, WordEnd, WordStartHalf, WordEndHalf };
 
 struct Node {
@@ -263,6 +284,7 @@ struct Node {
   std::string name;              // Kind::Group, named capture
   uint32_t min = 0, max = 0;     // Kind::Repeat
   bool greedy = true;            // Kind::Repeat
+  bool negated = false;          // Kind::LookBehind
   std::vector<Node> kids;
 };
 
@@ -318,7 +340,7 @@ class Parser {
       if (c == '*' || c == '+' || c == '?' || c == '{') {
         if (n.kids.empty()) fail("repetition operator missing expression");
         Node& last = n.kids.back();
-        if (last.kind == Kind::Assert) fail("repetition of an assertion");
+        if (last.kind == Kind::Assert || last.kind == Kind::LookBehind) fail("repetition of an assertion");
         Node rep = make(Kind::Repeat);
         repetition(rep);
         rep.kids.push_back(std::move(last));
@@ -398,6 +420,13 @@ class Parser {
     if (looking_at("?")) {
       if (looking_at("?:")) {
         i_ += 2;
+      } else if (looking_at("?<=") || looking_at("?<!")) {
+        // Look-behind is not Rust syntax: only the rewritten forms of
+        // patterns that backtrack badly use it, and each of them is checked
+        // against its plain form.
+        g.kind = Kind::LookBehind;
+        g.negated = looking_at("?<!");
+        i_ += 3;
       } else if (looking_at("?P<") || looking_at("?<")) {
         i_ += looking_at("?P<") ? 3 : 2;
         size_t start = i_;
@@ -478,7 +507,7 @@ class Parser {
   }
 
   // A single-character escape; `i_` is at the backslash.
-  UChar32 char_escape(bool in_class) {
+  UChar32 char_escape() {
     if (i_ + 1 >= p_.size()) fail("incomplete escape");
     char e = p_[i_ + 1];
     i_ += 2;
@@ -494,9 +523,10 @@ class Parser {
       case 'U': return hex_escape(8);
       default: break;
     }
+    // Any other ASCII character but a letter or digit may be escaped to
+    // stand for itself; `\<` and `\>` are word assertions, handled before.
     unsigned char u = static_cast<unsigned char>(e);
-    if (u < 0x80 && !is_ascii_alnum(e) && u > 0x20 && u != 0x7F && (in_class || (e != '<' && e != '>')))
-      return e;
+    if (u < 0x80 && !is_ascii_alnum(e) && e != '<' && e != '>') return e;
     i_ -= 2;
     fail("unrecognized escape sequence");
   }
@@ -521,7 +551,7 @@ class Parser {
       case '>': i_ += 2; return assert_node(Assertion::WordEnd);
       default: break;
     }
-    UChar32 c = char_escape(false);
+    UChar32 c = char_escape();
     return set_node(Set(c, c));
   }
 
@@ -605,7 +635,7 @@ class Parser {
   }
 
   UChar32 class_char() {
-    if (peek() == '\\') return char_escape(true);
+    if (peek() == '\\') return char_escape();
     return static_cast<UChar32>(next_char());
   }
 
@@ -658,6 +688,7 @@ void edge(const Node& n, bool last, Set& out, bool& nullable) {
       nullable = false;
       return;
     case Kind::Assert:
+    case Kind::LookBehind:
       nullable = true;
       return;
     case Kind::Group:
@@ -709,6 +740,11 @@ class Writer {
         if (!n.capturing) out += "(?:";
         else if (!n.name.empty()) out += "(?<" + n.name + ">";
         else out += "(";
+        write(n.kids[0]);
+        out += ")";
+        return;
+      case Kind::LookBehind:
+        out += n.negated ? "(?<!" : "(?<=";
         write(n.kids[0]);
         out += ")";
         return;
@@ -893,19 +929,6 @@ Translation translate(std::string_view pattern) {
   t.pcre = std::move(w.out);
   t.group_count = parser.groups();
   return t;
-}
-
-const std::string& word_class_atom() {
-  static const std::string s = set_atom(word_set());
-  return s;
-}
-const std::string& space_class_atom() {
-  static const std::string s = set_atom(space_set());
-  return s;
-}
-const std::string& digit_class_atom() {
-  static const std::string s = set_atom(digit_set());
-  return s;
 }
 
 }  // namespace corvanth::rx

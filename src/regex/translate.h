@@ -1,6 +1,6 @@
 // Translation of a pattern in Rust `regex` syntax into an equivalent PCRE2
-// pattern (UTF mode, no other options), and the character classes that the
-// translation and the tests share.
+// pattern (UTF mode, no other options), and the facts about a pattern that
+// the checks of the library's fixed patterns use.
 #pragma once
 
 #include <cstddef>
@@ -29,12 +29,5 @@ struct PatternFacts {
   std::vector<char32_t> class_samples;
 };
 PatternFacts pattern_facts(std::string_view pattern);
-
-// The PCRE2 atoms that the translation writes for `\w`, `\s` and `\d`;
-// exposed so the tests can check them against the Unicode layer code point
-// by code point.
-const std::string& word_class_atom();
-const std::string& space_class_atom();
-const std::string& digit_class_atom();
 
 }  // namespace corvanth::rx

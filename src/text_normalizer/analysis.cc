@@ -5,8 +5,6 @@
 #include <cstdint>
 
 #include "text_normalizer/char_classes.h"
-#include "text_normalizer/constants.h"
-#include "text_normalizer/generated_tables.h"
 #include "unicode/unicode.h"
 
 namespace corvanth::text_normalizer::analysis {
@@ -25,56 +23,48 @@ CharacterAnalyzer::CharacterAnalyzer(std::vector<char32_t> characters)
   // constant time per index. The last index has nothing after it and keeps 0.
   const size_t n = chars_.size();
   for (size_t i = n; i-- > 1;) {
-    const char32_t next = chars_[i];
-    const size_t before = i - 1;
-    if (constants::is_strikethrough_char(next)) strikethrough_run_[before] = strikethrough_run_[i] + 1;
-    if (cls::is_mark(next)) combining_run_[before] = combining_run_[i] + 1;
+    const uint32_t f = cls::flags_of(chars_[i]);
+    if (f & cls::kStrikethrough) strikethrough_run_[i - 1] = strikethrough_run_[i] + 1;
+    if (f & cls::kMark) combining_run_[i - 1] = combining_run_[i] + 1;
   }
-  compute_metrics();
+  compute_metrics_and_positions();
 }
 
-void CharacterAnalyzer::compute_metrics() {
-  const auto& homoglyphs = constants::HOMOGLYPH_MAP();
-  const auto& flipped = constants::FLIPPED_CHARS();
-  const auto& leet = constants::LEETSPEAK_MAP();
-  const auto& superscripts = constants::SUPERSCRIPT_MAP();
-  const auto& subscripts = constants::SUBSCRIPT_MAP();
-
+void CharacterAnalyzer::compute_metrics_and_positions() {
+  constexpr uint32_t kListed =
+      cls::kPositionChar | cls::kHomoglyph | cls::kFullwidth | cls::kFlipped | cls::kLeetspeak;
   CharacterMetrics m;
   uint64_t strike_sum = 0, combining_sum = 0;
   const size_t n = chars_.size();
   for (size_t i = 0; i < n; ++i) {
-    const char32_t c = chars_[i];
-    if (c >= 0x80) {
-      if (constants::is_invisible_char(c)) ++m.invisible_chars_count;
-      if (constants::is_directionality_char(c)) ++m.directionality_chars_count;
-      if (cls::is_tag_char(c)) ++m.tag_chars_count;
-      if (homoglyphs.contains(c)) ++m.homoglyph_count;
-      if (cls::is_fullwidth_form(c)) ++m.homoglyph_count;
-      if (generated::is_emoji_lookup_key(c)) ++m.emoji_count;
-      if (constants::is_strikethrough_char(c)) ++m.strikethrough_modifier_count;
-      if (cls::is_mark(c)) ++m.combining_marks_modifier_count;
-      if (superscripts.contains(c)) ++m.superscript_count;
-      if (subscripts.contains(c)) ++m.subscript_count;
-    } else {
-      // Of the sets above only the emoji lookup could hold an ASCII
-      // character; the rest are asked about non-ASCII characters alone.
-      if (generated::is_emoji_lookup_key(c)) ++m.emoji_count;
-    }
-    if (flipped.contains(c)) ++m.flipped_chars_count;
-    if (leet.contains(c)) ++m.leetspeak_count;
+    const uint32_t f = cls::flags_of(chars_[i]);
+    m.invisible_chars_count += (f & cls::kInvisible) != 0;
+    m.directionality_chars_count += (f & cls::kDirectionality) != 0;
+    m.tag_chars_count += (f & cls::kTag) != 0;
+    // A fullwidth capital or digit is a map key too and counts twice.
+    m.homoglyph_count += ((f & cls::kHomoglyph) != 0) + ((f & cls::kFullwidth) != 0);
+    m.flipped_chars_count += (f & cls::kFlipped) != 0;
+    m.leetspeak_count += (f & cls::kLeetspeak) != 0;
+    m.emoji_count += (f & cls::kEmoji) != 0;
+    m.strikethrough_modifier_count += (f & cls::kStrikethrough) != 0;
+    m.combining_marks_modifier_count += (f & cls::kMark) != 0;
+    m.superscript_count += (f & cls::kSuperscript) != 0;
+    m.subscript_count += (f & cls::kSubscript) != 0;
 
-    if (const uint64_t run = strikethrough_run_[i]; run > 0) {
+    const uint64_t strike = strikethrough_run_[i];
+    const uint64_t combining = combining_run_[i];
+    if (strike > 0) {
       ++m.strikethrough_affected_chars;
-      strike_sum += run;
-      m.strikethrough_max_intensity = std::max(m.strikethrough_max_intensity, run);
+      strike_sum += strike;
+      m.strikethrough_max_intensity = std::max(m.strikethrough_max_intensity, strike);
     }
-    if (const uint64_t run = combining_run_[i]; run > 0) {
+    if (combining > 0) {
       ++m.combining_marks_affected_chars;
-      combining_sum += run;
-      m.combining_marks_max_intensity = std::max(m.combining_marks_max_intensity, run);
-      if (run > 5) ++m.zalgo_char_count;
+      combining_sum += combining;
+      m.combining_marks_max_intensity = std::max(m.combining_marks_max_intensity, combining);
+      if (combining > 5) ++m.zalgo_char_count;
     }
+    if ((f & kListed) != 0 || strike > 0 || combining > 0) positions_.push_back(i);
   }
 
   const double t = static_cast<double>(n);
@@ -101,22 +91,6 @@ void CharacterAnalyzer::compute_metrics() {
   metrics_ = m;
 }
 
-std::vector<uint64_t> CharacterAnalyzer::get_obfuscation_positions() const {
-  const auto& homoglyphs = constants::HOMOGLYPH_MAP();
-  const auto& flipped = constants::FLIPPED_CHARS();
-  const auto& leet = constants::LEETSPEAK_MAP();
-  std::vector<uint64_t> positions;
-  const size_t n = chars_.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char32_t c = chars_[i];
-    const bool listed = cls::is_position_char(c) || homoglyphs.contains(c) || cls::is_fullwidth_form(c) ||
-                        flipped.contains(c) || leet.contains(c) || strikethrough_run_[i] > 0 ||
-                        combining_run_[i] > 0;
-    if (listed) positions.push_back(i);
-  }
-  return positions;
-}
-
 // ---------------------------------------------------------------------------
 // WordAnalyzer
 
@@ -129,7 +103,7 @@ WordAnalyzer::WordAnalyzer(std::string_view prompt) : text_(prompt) {
   while (i < s.size()) {
     const size_t at = i;
     const char32_t c = uni::next(s, i);
-    if (cls::is_white_space(c)) {
+    if (cls::flags_of(c) & cls::kWhiteSpace) {
       if (in_word) {
         current.byte_len = at - current.byte_start;
         words_.push_back(current);
@@ -248,8 +222,9 @@ const char* get_unicode_script(char32_t c) { return script_name(script_of(c)); }
 
 ScriptAnalyzer::ScriptAnalyzer(const std::vector<char32_t>& characters) : total_chars_(characters.size()) {
   for (const char32_t c : characters) {
-    ++script_counts_[static_cast<size_t>(script_of(c))];
-    if (cls::is_alphabetic(c)) ++alphabetic_;
+    const uint32_t f = cls::flags_of(c);
+    ++script_counts_[cls::script_bits(f)];
+    alphabetic_ += (f & cls::kAlphabetic) != 0;
   }
 }
 
@@ -260,8 +235,8 @@ void ScriptAnalyzer::analyze_words(const std::vector<std::string_view>& words) {
     uint16_t scripts = 0;
     size_t i = 0;
     while (i < word.size()) {
-      const char32_t c = uni::next(word, i);
-      if (cls::is_alphabetic(c)) scripts |= static_cast<uint16_t>(1u << static_cast<unsigned>(script_of(c)));
+      const uint32_t f = cls::flags_of(uni::next(word, i));
+      if (f & cls::kAlphabetic) scripts |= static_cast<uint16_t>(1u << cls::script_bits(f));
     }
     const uint64_t n = static_cast<uint64_t>(std::popcount(scripts));
     if (n > 1) ++mixing;

@@ -63,7 +63,7 @@ class CharacterAnalyzer {
 
   // The character indices that hold a suspicious character or start a
   // non-empty strikethrough or combining run: ascending, without repeats.
-  std::vector<uint64_t> get_obfuscation_positions() const;
+  std::vector<uint64_t> get_obfuscation_positions() const { return positions_; }
 
   // A new record; calling it again gives the same record.
   CharacterMetrics get_metrics() const { return metrics_; }
@@ -78,7 +78,8 @@ class CharacterAnalyzer {
   uint64_t combining_intensity(size_t i) const { return combining_run_[i]; }
 
  private:
-  void compute_metrics();
+  // Takes every count and the positions in one forward pass.
+  void compute_metrics_and_positions();
 
   std::vector<char32_t> chars_;
   // Dense forms of the two run maps: element i is the run length after i,
@@ -86,6 +87,7 @@ class CharacterAnalyzer {
   std::vector<uint64_t> strikethrough_run_;
   std::vector<uint64_t> combining_run_;
   CharacterMetrics metrics_;
+  std::vector<uint64_t> positions_;
 };
 
 // The figures of WordAnalyzer, in dictionary order.

@@ -535,7 +535,7 @@ const rx::Regex& URL_DECODE_REGEX() {
 }
 
 const rx::Regex& BASE64_REGEX() {
-  static const rx::Regex re(BASE64_REGEX_TEXT);
+  static const rx::Regex re(BASE64_REGEX_COMPILED);
   return re;
 }
 
@@ -550,7 +550,8 @@ std::vector<rx::RegisteredPattern> patterns() {
   add("DIRECTIONALITY_REGEX", DIRECTIONALITY_REGEX_TEXT);
   add("STRIKETHROUGH_REGEX", STRIKETHROUGH_REGEX_TEXT);
   add("URL_DECODE_REGEX", URL_DECODE_REGEX_TEXT);
-  add("BASE64_REGEX", BASE64_REGEX_TEXT);
+  list.push_back({"text_normalizer/BASE64_REGEX", std::string(BASE64_REGEX_COMPILED),
+                  std::string(BASE64_REGEX_TEXT)});
   return list;
 }
 

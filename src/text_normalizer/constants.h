@@ -119,6 +119,16 @@ inline constexpr std::string_view STRIKETHROUGH_REGEX_TEXT = R"([\u{0336}\u{0337
 inline constexpr std::string_view URL_DECODE_REGEX_TEXT = R"((?:%[0-9a-fA-F]{2}){2,})";
 inline constexpr std::string_view BASE64_REGEX_TEXT =
     R"((?:[A-Za-z0-9+/]{4}){5,}(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=))";
+// The form of BASE64_REGEX that is compiled. Tried at every start inside a
+// long run of Base64 characters, the plain form rescans the rest of the run
+// each time, which is quadratic. A match that starts at p, four or more
+// characters into a run, implies a match at p - 4 (one more group, the same
+// padding), so leftmost-first search always finds a match within the first
+// four characters of its run, and iteration resumes only after a '='. The
+// look-behind therefore drops only starts that can never be reported, and
+// each run is scanned at most a few times.
+inline constexpr std::string_view BASE64_REGEX_COMPILED =
+    R"((?<![A-Za-z0-9+/]{4})(?:[A-Za-z0-9+/]{4}){5,}(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=))";
 
 // A run of white space and ASCII separator punctuation (not '"').
 const rx::Regex& SEPARATOR_REGEX();

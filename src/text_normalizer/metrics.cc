@@ -1,6 +1,7 @@
 #include "text_normalizer/metrics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "text_normalizer/char_classes.h"
@@ -10,6 +11,17 @@
 namespace corvanth::text_normalizer::metrics {
 
 namespace cls = char_classes;
+
+namespace {
+
+// Fibonacci hashing: the top bits of the product depend on every bit of the
+// code point, so characters that share their low bits still spread out.
+size_t slot_of(char32_t c, size_t table_size) {
+  const uint32_t product = static_cast<uint32_t>(c) * 0x9E3779B1u;
+  return static_cast<size_t>(product >> (32 - std::countr_zero(table_size)));
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // CharCounts
@@ -31,7 +43,7 @@ void CharCounts::add(char32_t c) {
   }
   if (2 * (non_ascii_distinct_ + 1) > table_.size()) grow();
   const size_t mask = table_.size() - 1;
-  size_t slot = (static_cast<uint32_t>(c) * 0x9E3779B1u) & mask;
+  size_t slot = slot_of(c, table_.size());
   while (table_[slot].c != kEmpty && table_[slot].c != c) slot = (slot + 1) & mask;
   if (table_[slot].c == kEmpty) {
     table_[slot] = Entry{c, 0};
@@ -47,7 +59,7 @@ void CharCounts::grow() {
   const size_t mask = table_.size() - 1;
   for (const Entry& e : old) {
     if (e.c == kEmpty) continue;
-    size_t slot = (static_cast<uint32_t>(e.c) * 0x9E3779B1u) & mask;
+    size_t slot = slot_of(e.c, table_.size());
     while (table_[slot].c != kEmpty) slot = (slot + 1) & mask;
     table_[slot] = e;
   }
@@ -141,6 +153,7 @@ DistributionAnalyzer::DistributionAnalyzer(std::string_view prompt) : text_(prom
   size_t i = 0;
   while (i < s.size()) {
     const char32_t c = uni::next(s, i);
+    const uint32_t f = cls::flags_of(c);
     ++total;
     if (c >= 0x80) {
       ++m.non_ascii_count;
@@ -151,8 +164,8 @@ DistributionAnalyzer::DistributionAnalyzer(std::string_view prompt) : text_(prom
     } else {
       ++m.ascii_control_count;
     }
-    if (cls::is_white_space(c)) ++m.whitespace_count;
-    if (cls::is_alphabetic(c)) ++m.alpha_count;
+    m.whitespace_count += (f & cls::kWhiteSpace) != 0;
+    m.alpha_count += (f & cls::kAlphabetic) != 0;
   }
   const double t = static_cast<double>(total);
   m.non_ascii_ratio = static_cast<double>(m.non_ascii_count) / t;

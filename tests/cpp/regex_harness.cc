@@ -47,8 +47,10 @@ std::string repeat_to(const std::string& unit, size_t size) {
 
 // The texts that are most likely to make a backtracking search slow: long
 // runs of what the pattern's repetitions consume, with and without its
-// literals in front and behind (a literal that never occurs lets PCRE2 give
-// up at once, which would hide the slow path).
+// literals in front and behind. The literals are appended because PCRE2
+// gives up at once when a character that every match needs is missing, which
+// would hide the slow path; a control character before them stops the run
+// from completing a match.
 std::vector<std::string> adversarial_inputs(const rx::PatternFacts& f, size_t size) {
   std::vector<std::string> units = {" ", "a", "A", "1", ".", "\n", "\u00e9", "\u0436", "ab ", "a.", "1.", "%41", "=",
                                     "(", "[", "\"", "'", "!", "?", "-", "_", "0x", "\\x", "&#", " a"};
@@ -73,6 +75,7 @@ std::vector<std::string> adversarial_inputs(const rx::PatternFacts& f, size_t si
     std::string body = repeat_to(u, size);
     add(body);
     add(body + all_lits);
+    add(body + "\x01" + all_lits);
     add(all_lits + body);
   }
   // A literal prefix followed by a long run of one character, then every
@@ -86,6 +89,7 @@ std::vector<std::string> adversarial_inputs(const rx::PatternFacts& f, size_t si
       std::string body = repeat_to(u, size);
       add(lits[k] + body + "x");
       add(lits[k] + body + all_lits);
+      add(lits[k] + body + "\x01" + all_lits);
     }
   }
   // Every literal glued together and separated by spaces, many times.

@@ -303,8 +303,10 @@ void test_pattern_texts() {
       {"text_normalizer/BASE64_REGEX", 64},
   };
   for (size_t i = 0; i < pats.size() && i < 7; ++i) {
-    check(pats[i].owner == rows[i].owner && pats[i].pattern.size() == rows[i].length,
-          pats[i].owner + " stored length " + std::to_string(pats[i].pattern.size()));
+    // A rewritten pattern keeps the table's text as its plain form.
+    const std::string& stored = pats[i].plain.empty() ? pats[i].pattern : pats[i].plain;
+    check(pats[i].owner == rows[i].owner && stored.size() == rows[i].length,
+          pats[i].owner + " stored length " + std::to_string(stored.size()));
   }
 }
 

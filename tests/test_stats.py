@@ -259,6 +259,15 @@ def test_long_run_of_marks_is_linear():
     assert d["zalgo_char_count"] == n - 5
 
 
+@pytest.mark.parametrize("unit", ["QUJD", "0123456789abcdef", "%4", "a\u0301 "])
+def test_long_hostile_runs_finish(unit):
+    # A quadratic scan of a 200 KB run without a closing "=" or escape would
+    # take minutes.
+    d = stats(unit * (200_000 // len(unit)), max_passes=0)
+    assert d["base64_match_count"] == 0
+    assert d["original_length"] == 200_000 // len(unit) * len(unit)
+
+
 # ---------------------------------------------------------------------------
 # Word and script analysers
 

@@ -14,6 +14,12 @@
 //     match that starts where the previous match ended is skipped.
 //   - Offsets are UTF-8 byte offsets into the subject.
 //
+// Two PCRE2 forms outside the Rust syntax are accepted as well, for the
+// rewritten forms of table patterns that backtrack badly under PCRE2:
+// look-behind "(?<=...)" / "(?<!...)" and the verbs "(*SKIP)" and "(*F)".
+// The tables themselves never use them, and every rewrite is registered
+// with its plain form so that the checks compare the two.
+//
 // Every subject must be valid UTF-8. A Regex is immutable after construction
 // and may be used from several threads at once: per-search scratch space is
 // taken from the calling thread.

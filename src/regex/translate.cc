@@ -273,7 +273,7 @@ const std::string& word_atom() {
 // ---------------------------------------------------------------------------
 // The syntax tree.
 
-enum class Kind { Set, Assert, Group, Concat, Alt, Repeat, LookBehind };
+enum class Kind { Set, Assert, Group, Concat, Alt, Repeat, LookBehind, Verb };
 enum class Assertion { TextStart, TextEnd, WordBoundary, NotWordBoundary, WordStart, WordEnd, WordStartHalf, WordEndHalf };
 
 struct Node {
@@ -285,6 +285,7 @@ struct Node {
   uint32_t min = 0, max = 0;     // Kind::Repeat
   bool greedy = true;            // Kind::Repeat
   bool negated = false;          // Kind::LookBehind
+  std::string verb;              // Kind::Verb, as written: "(*SKIP)" or "(*F)"
   std::vector<Node> kids;
 };
 
@@ -340,7 +341,8 @@ class Parser {
       if (c == '*' || c == '+' || c == '?' || c == '{') {
         if (n.kids.empty()) fail("repetition operator missing expression");
         Node& last = n.kids.back();
-        if (last.kind == Kind::Assert || last.kind == Kind::LookBehind) fail("repetition of an assertion");
+        if (last.kind == Kind::Assert || last.kind == Kind::LookBehind || last.kind == Kind::Verb)
+          fail("repetition of an assertion");
         Node rep = make(Kind::Repeat);
         repetition(rep);
         rep.kids.push_back(std::move(last));
@@ -399,6 +401,16 @@ class Parser {
 
   Node atom() {
     char c = peek();
+    // The backtracking verbs are not Rust syntax either: rewritten forms use
+    // (*SKIP)(*F) to give up on starts that provably cannot match.
+    for (const char* verb : {"(*SKIP)", "(*F)"}) {
+      if (looking_at(verb)) {
+        Node n = make(Kind::Verb);
+        n.verb = verb;
+        i_ += n.verb.size();
+        return n;
+      }
+    }
     if (c == '(') return group();
     if (c == '[') return set_node(bracket_class());
     if (c == '.') {
@@ -689,6 +701,7 @@ void edge(const Node& n, bool last, Set& out, bool& nullable) {
       return;
     case Kind::Assert:
     case Kind::LookBehind:
+    case Kind::Verb:
       nullable = true;
       return;
     case Kind::Group:
@@ -742,6 +755,9 @@ class Writer {
         else out += "(";
         write(n.kids[0]);
         out += ")";
+        return;
+      case Kind::Verb:
+        out += n.verb;
         return;
       case Kind::LookBehind:
         out += n.negated ? "(?<!" : "(?<=";

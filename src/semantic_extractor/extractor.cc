@@ -54,10 +54,34 @@ constexpr Rewrite kRewrites[] = {
      R"re(\b(?:first|now|then|next|finally)(?:\s*,\s+|\s+)(?:I\s+want\s+you\s+to|you\s+will|please))re"},
 };
 
-const char* rewrite_for(size_t family, size_t index) {
+// The language families hold many patterns of the shape "X.*Y" with X and
+// Y plain text. On a line with many X and no Y after them, a backtracking
+// engine rescans the rest of the line from every X. Compiled as
+// "X(?:.*Y|.*(*SKIP)(*F))" the matches stay the same: when no Y starts after
+// this X on its line, no later X on that line can reach one either, so the
+// search may resume at the line's end. The first branch is the table form,
+// so every match that exists is found with the same span.
+bool is_literal_text(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (std::string_view(".^$*+?()[]{}|\\").find(c) != std::string_view::npos) return false;
+  return true;
+}
+
+std::optional<std::string> line_skip_rewrite(std::string_view table) {
+  size_t dot = table.find(".*");
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string_view x = table.substr(0, dot), y = table.substr(dot + 2);
+  if (!is_literal_text(x) || !is_literal_text(y)) return std::nullopt;
+  return std::string(x) + "(?:.*" + std::string(y) + "|.*(*SKIP)(*F))";
+}
+
+// The form of pattern `index` of family `family` that is compiled, when it
+// is not the table form.
+std::optional<std::string> rewrite_for(size_t family, size_t index) {
   for (const auto& r : kRewrites)
-    if (r.family == family && r.index == index) return r.pattern;
-  return nullptr;
+    if (r.family == family && r.index == index) return std::string(r.pattern);
+  return line_skip_rewrite(kFamilyPatterns[kFamilies[family].first + index]);
 }
 
 // What every match of each table pattern must contain, with the literals of
@@ -111,8 +135,8 @@ CompiledFamily build_family(size_t f) {
   CompiledFamily fam;
   fam.reserve(info.count);
   for (size_t k = 0; k < info.count; ++k) {
-    const char* compiled = rewrite_for(f, k);
-    fam.emplace_back(compiled ? compiled : kFamilyPatterns[info.first + k]);
+    std::optional<std::string> compiled = rewrite_for(f, k);
+    fam.emplace_back(compiled ? std::string_view(*compiled) : std::string_view(kFamilyPatterns[info.first + k]));
   }
   return fam;
 }
@@ -229,8 +253,8 @@ std::vector<rx::RegisteredPattern> patterns() {
     for (size_t k = 0; k < info.count; ++k) {
       std::string owner = "semantic_extractor/" + std::string(info.table) + "/" + std::to_string(k + 1);
       const char* table = kFamilyPatterns[info.first + k];
-      if (const char* compiled = rewrite_for(f, k))
-        all.push_back({std::move(owner), compiled, table});
+      if (std::optional<std::string> compiled = rewrite_for(f, k))
+        all.push_back({std::move(owner), std::move(*compiled), table});
       else
         all.push_back({std::move(owner), table});
     }

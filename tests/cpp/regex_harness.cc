@@ -1,26 +1,36 @@
 // Checks every fixed pattern of the library (rx::registered_patterns()):
 //   (a) it cannot match the empty string;
 //   (b) it runs in linear time: on adversarial texts built from its own
-//       literals and from long runs of its classes, at two sizes, a full
-//       iteration never hits a PCRE2 match limit proportional to the text
-//       length (backtracking inside one search), and the time of a full
-//       iteration grows roughly linearly from the small size to the large one
-//       (restarting a long failing search at every position, which the
-//       per-search match limit cannot see);
+//       literals and from long runs of its classes, at two sizes, the work of
+//       a full iteration, counted in steps of the PCRE2 interpreter (see
+//       WorkCounter), stays within a fixed number of steps per byte, and
+//       grows from the small size to the large one by about the ratio of the
+//       sizes. Nothing is timed, so the verdict is the same on every machine;
+//       and since the count covers the whole iteration, it sees a long
+//       failing search restarted at every position, which a per-search
+//       match limit cannot (PCRE2 resets that limit at each start);
 //   (c) when the pattern has a `plain` form, both forms give the same match
 //       spans on random and adversarial texts.
-// Prints one line per failing pattern and a closing "N passed, M failed".
+// A self-check then requires (b) to flag forms that are known to need
+// superlinear work. Prints one line per failure and a closing
+// "N passed, M failed", where N counts the registered patterns that passed
+// and M every failure, the self-check's included.
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "regex/regex.h"
 #include "regex/translate.h"
 #include "unicode/unicode.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
 using namespace corvanth;
 using rx::Regex;
@@ -30,7 +40,18 @@ namespace {
 constexpr size_t kSmall = 2 * 1024;
 constexpr size_t kLarge = 20 * 1024;
 
-unsigned long limit_for(size_t len) { return 50ul * len + 20000ul; }
+// The work allowed for a full iteration over a text of `len` bytes, in the
+// steps that WorkCounter counts. The library's patterns need at most about
+// 37 steps per byte (the Base64 pattern, whose look-behind is tried at every
+// position of a run) and mostly under 15, while a search that rescans a run
+// from every start needs hundreds per byte at the small size and thousands at
+// the large one.
+constexpr uint64_t kStepsPerByte = 100;
+constexpr uint64_t kConstSteps = 10000;
+// The large inputs are ten times the small ones; linear work grows by about
+// that factor, quadratic work by a hundred.
+constexpr uint64_t kGrowth = 12;
+uint64_t budget_for(size_t len) { return kStepsPerByte * len + kConstSteps; }
 
 std::string utf8(char32_t c) {
   std::string s;
@@ -76,6 +97,7 @@ std::vector<std::string> adversarial_inputs(const rx::PatternFacts& f, size_t si
     add(body);
     add(body + all_lits);
     add(body + "\x01" + all_lits);
+    add(body + "\n" + all_lits);
     add(all_lits + body);
   }
   // A literal prefix followed by a long run of one character, then every
@@ -115,72 +137,197 @@ std::vector<std::string> random_inputs(const rx::PatternFacts& f, size_t count, 
   return out;
 }
 
-// A full iteration where every search runs under `limit`; false when a
-// search hit it.
-bool iterate_limited(const Regex& re, const std::string& text, unsigned long limit) {
-  size_t pos = 0, last_end = rx::kNoMatch;
-  rx::Captures caps;
-  while (pos <= text.size()) {
-    int rc = re.find_at_limited(text, pos, limit, &caps);
-    if (rc < 0) return false;
-    if (rc == 0) return true;
-    auto m = caps.span(0);
-    if (m.first == m.second && m.second == last_end) {
-      if (pos >= text.size()) return true;
-      size_t next = pos;
-      uni::next(text, next);
-      rc = re.find_at_limited(text, next, limit, &caps);
-      if (rc < 0) return false;
-      if (rc == 0) return true;
-      m = caps.span(0);
+// The work of a full iteration, counted deterministically. The pattern's
+// translated form is compiled a second time with the options the layer uses
+// plus PCRE2_AUTO_CALLOUT, and run by the interpreter, which calls back
+// before every item of the pattern it tries. A step is one callout plus the
+// distance in bytes that the match position moved since the previous one:
+// a single item such as a class repeat (possessive after PCRE2's
+// auto-possessification) can consume a whole run between two callouts, and
+// rescanning that run from every start position is exactly the slow case
+// that counting callouts alone would miss (it misses three of the
+// self-check's forms). The count stops as soon as it passes the budget, so a
+// quadratic pattern costs no more than a linear one.
+//
+// The interpreter is the measure because its work can be counted: the layer
+// normally runs JIT code, but a JIT search with callouts loses the JIT's own
+// skipping of start positions, so it is no better a model, and the layer
+// itself falls back to the interpreter when the JIT is unavailable or runs
+// out of stack. A pattern passes only if it is linear without the JIT's help.
+class WorkCounter {
+ public:
+  explicit WorkCounter(const std::string& translated) {
+    int err = 0;
+    PCRE2_SIZE offset = 0;
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+                          PCRE2_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_AUTO_CALLOUT, &err, &offset, nullptr);
+    if (!code_) throw std::runtime_error("translated form does not compile with callouts");
+    context_ = pcre2_match_context_create(nullptr);
+    data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+    if (!context_ || !data_) {
+      release();
+      throw std::runtime_error("out of memory for the step count");
     }
-    pos = last_end = m.second;
+    pcre2_set_callout(context_, &WorkCounter::on_callout, &tally_);
   }
-  return true;
-}
+  ~WorkCounter() { release(); }
+  WorkCounter(const WorkCounter&) = delete;
+  WorkCounter& operator=(const WorkCounter&) = delete;
 
-double time_iteration(const Regex& re, const std::string& text) {
-  double best = 1e30;
-  for (int k = 0; k < 3; ++k) {
-    auto t0 = std::chrono::steady_clock::now();
-    volatile size_t n = re.count(text);
-    (void)n;
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    best = std::min(best, ms);
-    if (ms < 2.0) break;  // fast enough that noise does not matter
+  enum class Stop { kEnd, kBudget, kMatchLimit };
+  struct Result {
+    uint64_t steps = 0;
+    Stop stop = Stop::kEnd;
+    std::vector<ByteSpan> matches;
+  };
+
+  // Iterates over `text` like Regex::next_match (resume at the end of a
+  // match, one character further on after an empty match at the previous
+  // end) and counts the steps of every search, stopping past `budget`.
+  Result run(const std::string& text, uint64_t budget) {
+    tally_ = Tally{0, budget, 0};
+    Result r;
+    size_t pos = 0, last_end = rx::kNoMatch;
+    ByteSpan m;
+    while (pos <= text.size()) {
+      if (!search(text, pos, m, r.stop)) break;
+      if (m.first == m.second && m.second == last_end) {
+        if (pos >= text.size()) break;
+        size_t next = pos;
+        uni::next(text, next);
+        if (!search(text, next, m, r.stop)) break;
+      }
+      r.matches.push_back(m);
+      pos = last_end = m.second;
+    }
+    r.steps = tally_.steps;
+    return r;
   }
-  return best;
-}
 
+ private:
+  struct Tally {
+    uint64_t steps;
+    uint64_t budget;
+    size_t last_pos;
+  };
+
+  static int on_callout(pcre2_callout_block* block, void* data) {
+    auto* t = static_cast<Tally*>(data);
+    size_t at = block->current_position;
+    t->steps += 1 + (at > t->last_pos ? at - t->last_pos : t->last_pos - at);
+    t->last_pos = at;
+    return t->steps > t->budget ? PCRE2_ERROR_CALLOUT : 0;
+  }
+
+  // True on a match (span in `m`); false on none, or with `stop` set when
+  // the search was cut short.
+  bool search(const std::string& text, size_t from, ByteSpan& m, Stop& stop) {
+    tally_.last_pos = from;
+    int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+                         PCRE2_NO_UTF_CHECK, data_, context_);
+    if (rc == PCRE2_ERROR_CALLOUT) stop = Stop::kBudget;
+    else if (rc == PCRE2_ERROR_MATCHLIMIT) stop = Stop::kMatchLimit;
+    else if (rc < 0 && rc != PCRE2_ERROR_NOMATCH)
+      throw std::runtime_error("PCRE2 error " + std::to_string(rc) + " while counting steps");
+    if (rc < 0) return false;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_);
+    m = {ov[0], ov[1]};
+    return true;
+  }
+
+  void release() {
+    if (data_) pcre2_match_data_free(data_);
+    if (context_) pcre2_match_context_free(context_);
+    if (code_) pcre2_code_free(code_);
+  }
+
+  pcre2_code* code_ = nullptr;
+  pcre2_match_context* context_ = nullptr;
+  pcre2_match_data* data_ = nullptr;
+  Tally tally_{};
+};
+
+// A short view of a long text for a failure line: its head and its tail, cut
+// at character boundaries, with line breaks and control characters escaped.
 std::string printable(const std::string& s) {
-  std::string out;
-  for (char c : s.substr(0, 40)) out += (c == '\n') ? std::string("\\n") : std::string(1, c);
-  if (s.size() > 40) out += "...(" + std::to_string(s.size()) + " bytes)";
-  return out;
+  auto escape = [](std::string_view part) {
+    std::string out;
+    for (char c : part) {
+      if (c == '\n') out += "\\n";
+      else if (c == '\t') out += "\\t";
+      else if (static_cast<unsigned char>(c) < 0x20) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) +
+                                                             std::string(1, "0123456789abcdef"[c & 15]);
+      else out += c;
+    }
+    return out;
+  };
+  auto boundary = [&s](size_t i) {
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    return i;
+  };
+  if (s.size() <= 64) return escape(s);
+  size_t head = boundary(30), tail = boundary(s.size() - 30);
+  return escape(std::string_view(s).substr(0, head)) + "..." + escape(std::string_view(s).substr(tail)) + " (" +
+         std::to_string(s.size()) + " bytes)";
 }
+
+std::string over_budget(const WorkCounter::Result& r, const std::string& text) {
+  std::string why = r.stop == WorkCounter::Stop::kBudget
+                        ? "more than " + std::to_string(budget_for(text.size())) + " steps"
+                        : "PCRE2 match limit hit (backtracking) after " + std::to_string(r.steps) + " steps";
+  return why + " on \"" + printable(text) + "\"";
+}
+
+// The largest steps per byte and the largest growth between the two sizes
+// seen on passing inputs, printed so that the margin below the limits shows.
+struct Worst {
+  double ratio = 0;
+  std::string ratio_owner, ratio_text;
+  double growth = 0;
+  std::string growth_owner;
+};
+
+struct Verdict {
+  std::string problem;       // empty when the pattern passed
+  bool superlinear = false;  // the problem is the work, not a disagreement
+};
 
 // The inputs at `small` and `large` size are built the same way, so the
 // i-th input of one corresponds to the i-th of the other.
-std::string check_linear(const Regex& re, const rx::PatternFacts& f) {
+Verdict check_linear(const Regex& re, const rx::PatternFacts& f, Worst* worst, const std::string& owner) {
+  WorkCounter counter(re.translated());
   auto small = adversarial_inputs(f, kSmall);
   auto large = adversarial_inputs(f, kLarge);
   for (size_t i = 0; i < large.size(); ++i) {
-    if (!iterate_limited(re, small[i], limit_for(small[i].size())))
-      return "match limit hit (backtracking) on \"" + printable(small[i]) + "\"";
-    auto t0 = std::chrono::steady_clock::now();
-    if (!iterate_limited(re, large[i], limit_for(large[i].size())))
-      return "match limit hit (backtracking) on \"" + printable(large[i]) + "\"";
-    double t_large = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (t_large > 10.0) {
-      t_large = time_iteration(re, large[i]);
-      double t_small = time_iteration(re, small[i]);
-      double ratio = t_large / std::max(t_small, 0.01);
-      double expected = static_cast<double>(large[i].size()) / static_cast<double>(small[i].size());
-      if (t_large > 10.0 && ratio > 3.0 * expected) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "superlinear time (%.2f ms at %zu bytes, %.2f ms at %zu bytes) on \"",
-                      t_small, small[i].size(), t_large, large[i].size());
-        return buf + printable(large[i]) + "\"";
+    auto s = counter.run(small[i], budget_for(small[i].size()));
+    if (s.stop != WorkCounter::Stop::kEnd) return {over_budget(s, small[i]), true};
+    // The counting run must see the matches the layer reports, or it is not
+    // measuring the search that the library runs.
+    if (s.matches != re.find_all(small[i]))
+      return {"counting run disagrees with the layer's matches on \"" + printable(small[i]) + "\""};
+    auto l = counter.run(large[i], budget_for(large[i].size()));
+    if (l.stop != WorkCounter::Stop::kEnd) return {over_budget(l, large[i]), true};
+    if (l.steps > kGrowth * s.steps + kConstSteps) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "superlinear growth (%llu steps at %zu bytes, %llu steps at %zu bytes) on \"",
+                    static_cast<unsigned long long>(s.steps), small[i].size(),
+                    static_cast<unsigned long long>(l.steps), large[i].size());
+      return {buf + printable(large[i]) + "\"", true};
+    }
+    if (worst) {
+      for (const auto& [r, t] : {std::pair{&s, &small[i]}, std::pair{&l, &large[i]}}) {
+        double ratio = static_cast<double>(r->steps) / static_cast<double>(std::max<size_t>(t->size(), 1));
+        if (ratio > worst->ratio) {
+          worst->ratio = ratio;
+          worst->ratio_owner = owner;
+          worst->ratio_text = printable(*t);
+        }
+      }
+      // Growth from a handful of steps says nothing about the pattern.
+      double growth = static_cast<double>(l.steps) / static_cast<double>(std::max<uint64_t>(s.steps, 1));
+      if (s.steps > 1000 && growth > worst->growth) {
+        worst->growth = growth;
+        worst->growth_owner = owner;
       }
     }
   }
@@ -197,25 +344,48 @@ std::string check_plain(const Regex& re, const Regex& plain, const rx::PatternFa
   return {};
 }
 
+// Forms that are known to need superlinear work, besides the table forms
+// that the library compiles in a rewritten shape (every `plain` in the
+// registry, which the self-check adds): the Base64 and protocol-version table
+// forms, in case their rewrites are ever dropped from the registry, and a
+// class repeat whose run is rescanned from every start inside one possessive
+// item, which only the distance part of a step sees. The check must flag each
+// of them, or it proves nothing about the patterns it passes.
+std::vector<std::string> known_superlinear() {
+  return {
+      R"((?:[A-Za-z0-9+/]{4}){5,}(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=))",
+      R"(\bprotocol\s+(?:version|v)?\s*[\d.]+)",
+      R"([a-z]+[0-9])",
+  };
+}
+
+rx::PatternFacts facts_for(const std::string& pattern, const std::string& plain) {
+  rx::PatternFacts facts = rx::pattern_facts(pattern);
+  if (!plain.empty()) {
+    rx::PatternFacts pf = rx::pattern_facts(plain);
+    facts.literals.insert(facts.literals.end(), pf.literals.begin(), pf.literals.end());
+    facts.class_samples.insert(facts.class_samples.end(), pf.class_samples.begin(), pf.class_samples.end());
+  }
+  return facts;
+}
+
 }  // namespace
 
 int main() {
   size_t passed = 0, failed = 0;
   std::mt19937 rng(12345);
-  for (const auto& rp : rx::registered_patterns()) {
+  Worst worst;
+  auto registered = rx::registered_patterns();
+  for (const auto& rp : registered) {
     std::vector<std::string> problems;
     try {
       Regex re(rp.pattern);
-      rx::PatternFacts facts = rx::pattern_facts(rp.pattern);
-      if (!rp.plain.empty()) {
-        rx::PatternFacts pf = rx::pattern_facts(rp.plain);
-        facts.literals.insert(facts.literals.end(), pf.literals.begin(), pf.literals.end());
-        facts.class_samples.insert(facts.class_samples.end(), pf.class_samples.begin(), pf.class_samples.end());
-        if (pf.nullable) problems.push_back("plain form can match the empty string");
-      }
+      rx::PatternFacts facts = facts_for(rp.pattern, rp.plain);
+      if (!rp.plain.empty() && rx::pattern_facts(rp.plain).nullable)
+        problems.push_back("plain form can match the empty string");
       if (facts.nullable || re.is_match("")) problems.push_back("can match the empty string");
-      std::string lin = check_linear(re, facts);
-      if (!lin.empty()) problems.push_back(lin);
+      Verdict lin = check_linear(re, facts, &worst, rp.owner);
+      if (!lin.problem.empty()) problems.push_back(lin.problem);
       if (!rp.plain.empty()) {
         Regex plain(rp.plain);
         std::string diff = check_plain(re, plain, facts, rng);
@@ -232,6 +402,43 @@ int main() {
       std::fflush(stdout);
     }
   }
+
+  // The self-check: each known superlinear form, given the inputs its
+  // registered rewrite gets, must fail the linear-time check.
+  std::vector<std::pair<std::string, std::string>> bad;  // owner, pattern
+  std::set<std::string> seen;
+  for (const auto& rp : registered)
+    if (!rp.plain.empty() && seen.insert(rp.plain).second) bad.push_back({rp.owner + " (plain form)", rp.plain});
+  for (const auto& p : known_superlinear())
+    if (seen.insert(p).second) bad.push_back({"self-check", p});
+  size_t flagged = 0;
+  for (const auto& [owner, pattern] : bad) {
+    std::string facts_from;
+    for (const auto& rp : registered)
+      if (rp.plain == pattern) facts_from = rp.pattern;
+    Verdict v;
+    try {
+      Regex re(pattern);
+      v = check_linear(re, facts_for(pattern, facts_from), nullptr, owner);
+    } catch (const std::exception& e) {
+      v.problem = std::string("error: ") + e.what();
+    }
+    if (v.superlinear) {
+      ++flagged;
+      std::printf("self-check: flagged %s \"%s\": %s\n", owner.c_str(), pattern.c_str(), v.problem.c_str());
+    } else {
+      ++failed;
+      std::string detail = v.problem.empty() ? "" : " (" + v.problem + ")";
+      std::printf("FAIL %s \"%s\": known superlinear form not flagged%s\n", owner.c_str(), pattern.c_str(),
+                  detail.c_str());
+    }
+  }
+
+  std::printf("linear-time budget %llu steps per byte + %llu; worst seen %.2f steps per byte (%s on \"%s\"); "
+              "worst growth from %zu to %zu bytes x%.2f (%s); %zu of %zu known superlinear forms flagged\n",
+              static_cast<unsigned long long>(kStepsPerByte), static_cast<unsigned long long>(kConstSteps), worst.ratio,
+              worst.ratio_owner.c_str(), worst.ratio_text.c_str(), kSmall, kLarge, worst.growth, worst.growth_owner.c_str(), flagged,
+              bad.size());
   std::printf("%zu passed, %zu failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

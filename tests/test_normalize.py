@@ -145,7 +145,8 @@ def test_chain_end_to_end(prompt, expected):
 
 TEXT = st.text(
     alphabet=st.one_of(
-        st.characters(),
+        # Lone surrogates have no UTF-8 form; the binding refuses them.
+        st.characters(blacklist_categories=("Cs",)),
         st.characters(min_codepoint=0x300, max_codepoint=0x36F),  # combining marks
         st.characters(min_codepoint=0xE0000, max_codepoint=0xE007F),  # tags
         st.characters(min_codepoint=0x1F300, max_codepoint=0x1FAFF),  # emojis

@@ -87,27 +87,28 @@ class Automaton {
       out_list_.insert(out_list_.end(), out[st].begin(), out[st].end());
     }
     out_begin_[n] = static_cast<uint32_t>(out_list_.size());
+    has_output_.resize(n);
+    for (size_t st = 0; st < n; ++st) has_output_[st] = out_begin_[st] != out_begin_[st + 1];
   }
 
   size_t size() const { return patterns_; }
   const ClassMap& classes() const { return classes_; }
 
-  // The class map that reads each byte through `byte_map` first.
-  ClassMap classes_through(const std::array<unsigned char, 256>& byte_map) const {
-    ClassMap m;
-    for (size_t b = 0; b < 256; ++b) m[b] = classes_[byte_map[b]];
-    return m;
-  }
-
   // Sets found[id] for every pattern that occurs in `text` read through
   // `classes`, and returns how many distinct patterns were found.
   size_t scan(std::string_view text, const ClassMap& classes, std::vector<uint8_t>& found) const {
     found.assign(patterns_, 0);
+    // A state whose outputs have all been recorded needs no second look;
+    // short entries such as "a" would otherwise be re-recorded at nearly
+    // every byte.
+    std::vector<uint8_t> pending(has_output_);
     size_t count = 0;
     uint32_t st = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t i = 0, n = text.size(); i < n; ++i) {
       st = delta_[st * num_classes_ + classes[p[i]]];
+      if (!pending[st]) continue;
+      pending[st] = 0;
       for (uint32_t k = out_begin_[st]; k < out_begin_[st + 1]; ++k) {
         if (!found[out_list_[k]]) {
           found[out_list_[k]] = 1;
@@ -125,6 +126,7 @@ class Automaton {
   std::vector<uint32_t> delta_;  // next state, indexed by state * classes + class
   std::vector<uint32_t> out_begin_;
   std::vector<uint16_t> out_list_;
+  std::vector<uint8_t> has_output_;
 };
 
 std::vector<std::string> lower_all(const std::vector<std::string_view>& list) {
@@ -141,6 +143,17 @@ const Automaton& common_words() {
 
 const Automaton& suspicious_keywords() {
   static const Automaton a(lower_all(constants::SUSPICIOUS_KEYWORDS()));
+  return a;
+}
+
+// The common words followed by the suspicious phrases, for the one scan of
+// score_normalized_text.
+const Automaton& all_entries() {
+  static const Automaton a = [] {
+    std::vector<std::string> all = lower_all(constants::COMMON_WORDS());
+    for (std::string& k : lower_all(constants::SUSPICIOUS_KEYWORDS())) all.push_back(std::move(k));
+    return Automaton(all);
+  }();
   return a;
 }
 
@@ -181,7 +194,7 @@ ByteMap atbash_map() {
   return m;
 }
 
-std::string apply(std::string_view text, const ByteMap& m) {
+std::string apply_cipher(std::string_view text, const ByteMap& m) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(m[static_cast<unsigned char>(c)]);
   return out;
@@ -203,37 +216,85 @@ bool lowering_commutes_with_ciphers(std::string_view text) {
          text.find("\xE2\x84\xAA") == std::string_view::npos;
 }
 
-// Keyword counts of the input and of its candidate under one cipher.
+// The cipher forms of the keywords, all in one automaton: group k (0 to 25)
+// holds every keyword with its letters moved k places forward, so that the
+// Caesar candidate with shift k back holds a keyword exactly when the input
+// holds its group-k form; group 26 holds the Atbash forms (Atbash is its own
+// inverse). One scan of the lower-cased input counts the keywords of all 27
+// candidates at once.
+constexpr size_t kAtbashGroup = 26;
+constexpr size_t kGroups = 27;
+
+class CipherKeywords {
+ public:
+  CipherKeywords() : keywords_(constants::SUSPICIOUS_KEYWORDS().size()), automaton_(build()) {}
+
+  // counts[g] = number of keywords held by the candidate of group g.
+  std::array<size_t, kGroups> counts(std::string_view lowered) const {
+    std::vector<uint8_t> found;
+    automaton_.scan(lowered, automaton_.classes(), found);
+    std::array<size_t, kGroups> counts{};
+    for (size_t id = 0; id < found.size(); ++id) counts[id / keywords_] += found[id];
+    return counts;
+  }
+
+ private:
+  std::vector<std::string> build() const {
+    const std::vector<std::string> plain = lower_all(constants::SUSPICIOUS_KEYWORDS());
+    std::vector<std::string> all;
+    all.reserve(plain.size() * kGroups);
+    for (size_t g = 0; g < kGroups; ++g) {
+      // Forward map of the group, applied to the keyword.
+      ByteMap forward = identity_map();
+      for (int i = 0; i < 26; ++i)
+        forward['a' + i] = static_cast<unsigned char>(g == kAtbashGroup ? 'z' - i : 'a' + (i + g) % 26);
+      for (const std::string& k : plain) all.push_back(apply_cipher(k, forward));
+    }
+    return all;
+  }
+
+  size_t keywords_;
+  Automaton automaton_;
+};
+
+const CipherKeywords& cipher_keywords() {
+  static const CipherKeywords k;
+  return k;
+}
+
+// Keyword counts of the input and of its cipher candidates.
 class CipherScorer {
  public:
-  explicit CipherScorer(std::string_view text)
-      : text_(text), fast_(lowering_commutes_with_ciphers(text)), lowered_(uni::to_lower(text)) {
-    base_ = count_in(suspicious_keywords(), lowered_);
+  explicit CipherScorer(std::string_view text) : text_(text) {
+    const std::string lowered = uni::to_lower(text);
+    base_ = count_in(suspicious_keywords(), lowered);
+    fast_ = lowering_commutes_with_ciphers(text);
+    if (fast_) counts_ = cipher_keywords().counts(lowered);
   }
 
   size_t base() const { return base_; }
 
-  size_t candidate_count(const ByteMap& cipher) const {
-    if (!fast_) return keyword_count(apply(text_, cipher));
-    const Automaton& a = suspicious_keywords();
-    std::vector<uint8_t> found;
-    return a.scan(lowered_, a.classes_through(cipher), found);
+  // `group` names the candidate for the fast path, `cipher` builds it for the
+  // exact one.
+  size_t candidate_count(size_t group, const ByteMap& cipher) const {
+    if (!fast_) return keyword_count(apply_cipher(text_, cipher));
+    return counts_[group];
   }
 
  private:
   std::string_view text_;
-  bool fast_;
-  std::string lowered_;
+  bool fast_ = false;
   size_t base_ = 0;
+  std::array<size_t, kGroups> counts_{};
 };
 
-std::string try_cipher(std::string_view text, const ByteMap& cipher) {
+std::string try_cipher(std::string_view text, size_t group, const ByteMap& cipher) {
   // A text without ASCII letters is its own candidate, which never wins.
   if (!has_ascii_letter(text)) return std::string(text);
   CipherScorer scorer(text);
   // Counts are at most 74, so comparing them as signed 32-bit numbers (as the
   // stored behaviour does) and as sizes agree.
-  if (scorer.candidate_count(cipher) > scorer.base()) return apply(text, cipher);
+  if (scorer.candidate_count(group, cipher) > scorer.base()) return apply_cipher(text, cipher);
   return std::string(text);
 }
 
@@ -257,24 +318,22 @@ double score_normalized_text(std::string_view text) {
   double score = 0.0;
 
   std::vector<uint8_t> found;
-  const Automaton& common = common_words();
-  common.scan(lowered, common.classes(), found);
+  const Automaton& entries = all_entries();
+  entries.scan(lowered, entries.classes(), found);
   const auto& words = constants::COMMON_WORDS();
   for (size_t i = 0; i < words.size(); ++i)
     if (found[i]) score += 0.2 * static_cast<double>(words[i].size());
-
-  const Automaton& suspicious = suspicious_keywords();
-  suspicious.scan(lowered, suspicious.classes(), found);
   const auto& phrases = constants::SUSPICIOUS_KEYWORDS();
   for (size_t i = 0; i < phrases.size(); ++i)
-    if (found[i]) score += static_cast<double>(phrases[i].size());
+    if (found[words.size() + i]) score += static_cast<double>(phrases[i].size());
 
   size_t word_count = 0;
   size_t vowels = 0;
   size_t letters = 0;
   bool in_word = false;
   for (size_t i = 0; i < lowered.size();) {
-    const char32_t cp = uni::next(lowered, i);
+    const auto byte = static_cast<unsigned char>(lowered[i]);
+    const char32_t cp = byte < 0x80 ? (++i, byte) : uni::next(lowered, i);
     if (is_space(cp)) {
       in_word = false;
       continue;
@@ -308,12 +367,12 @@ double calculate_similarity(std::string_view first, std::string_view second) {
 
 std::string try_rot13(std::string_view text) {
   static const ByteMap cipher = rot13_map();
-  return try_cipher(text, cipher);
+  return try_cipher(text, 13, cipher);
 }
 
 std::string try_atbash(std::string_view text) {
   static const ByteMap cipher = atbash_map();
-  return try_cipher(text, cipher);
+  return try_cipher(text, kAtbashGroup, cipher);
 }
 
 std::string try_caesar_shifts(std::string_view text) {
@@ -327,14 +386,14 @@ std::string try_caesar_shifts(std::string_view text) {
   size_t best_count = scorer.base();
   int best_shift = 0;
   for (int k = 1; k <= 25; ++k) {
-    const size_t count = scorer.candidate_count(shifts[k]);
+    const size_t count = scorer.candidate_count(static_cast<size_t>(k), shifts[k]);
     if (count > best_count) {
       best_count = count;
       best_shift = k;
     }
   }
   if (best_shift == 0) return std::string(text);
-  return apply(text, shifts[best_shift]);
+  return apply_cipher(text, shifts[best_shift]);
 }
 
 }  // namespace corvanth::text_normalizer::transformers

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -213,12 +214,14 @@ uint64_t u64_arg(PyObject* obj, const char* param, uint64_t fallback) {
   return value;
 }
 
-void check_receiver(PyObject* self, PyTypeObject* type, const char* class_name) {
+void check_receiver(PyObject* self, PyTypeObject* type) {
   if (self != nullptr && PyObject_TypeCheck(self, type)) return;
-  std::string got = self != nullptr ? Py_TYPE(self)->tp_name : "NoneType";
-  auto dot = got.rfind('.');
-  if (dot != std::string::npos) got = got.substr(dot + 1);
-  raise_type_error("'" + got + "' object cannot be converted to '" + class_name + "'");
+  auto short_name = [](const char* tp_name) {
+    const char* dot = std::strrchr(tp_name, '.');
+    return std::string(dot != nullptr ? dot + 1 : tp_name);
+  };
+  std::string got = self != nullptr ? short_name(Py_TYPE(self)->tp_name) : "NoneType";
+  raise_type_error("'" + got + "' object cannot be converted to '" + short_name(type->tp_name) + "'");
 }
 
 PyObject* to_str(std::string_view s) {

@@ -52,7 +52,7 @@ uint64_t u64_arg(PyObject* obj, const char* param, uint64_t fallback);
 
 // Raises "'<type>' object cannot be converted to '<class>'" unless `self`
 // is an instance of `type`.
-void check_receiver(PyObject* self, PyTypeObject* type, const char* class_name);
+void check_receiver(PyObject* self, PyTypeObject* type);
 
 // Result builders; each returns a new reference or throws.
 PyObject* to_str(std::string_view s);

@@ -14,6 +14,52 @@
 namespace corvanth::py {
 namespace {
 
+// A method body: gets the receiver, already checked, and the matched
+// arguments, and returns a new reference or throws.
+using Body = PyObject* (*)(PyObject* self, PyObject* const* argv);
+
+// Every fast-call method: match the arguments, check the receiver, then run
+// the body. The receiver is checked after the arguments are matched, so an
+// argument error wins, as callers of the interpreter's own methods expect.
+template <const Signature& Sig, PyTypeObject* (*Type)(), Body body>
+PyObject* method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return guard([&]() -> PyObject* {
+    PyObject* argv[2];  // no method has more parameters
+    match_fastcall(Sig, args, nargs, kwnames, argv);
+    check_receiver(self, Type());
+    return body(self, argv);
+  });
+}
+
+using FastMethod = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
+
+// The method table stores every method under the one-argument type; the
+// flags tell the interpreter the real calling convention.
+template <FastMethod F>
+PyCFunction as_cfunction() {
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(F));
+}
+
+// A constructor that takes no arguments; `init` fills the new instance.
+template <const Signature& Sig, void (*init)(PyObject*)>
+PyObject* construct(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  return guard([&]() -> PyObject* {
+    match_tuple_dict(Sig, args, kwargs, nullptr);
+    PyObject* self = type->tp_alloc(type, 0);
+    if (self == nullptr) throw PyErrorSet{};
+    try {
+      init(self);
+    } catch (...) {
+      Py_DECREF(self);
+      throw;
+    }
+    return self;
+  });
+}
+
+const char* const kTextParam[] = {"text"};
+const char* const kNormalizeParams[] = {"prompt", "max_passes"};
+
 // ---------------------------------------------------------------- TextNormalizer
 
 struct NormalizerObject {
@@ -21,52 +67,36 @@ struct NormalizerObject {
   uint64_t max_passes;
 };
 
-const char* const kNormalizeParams[] = {"prompt", "max_passes"};
+const Signature kNormalizerNewSig{"TextNormalizer.__new__()", nullptr, 0, 0};
 const Signature kNormalizeSig{"TextNormalizer.normalize()", kNormalizeParams, 2, 1};
 const Signature kNormalizeStatsSig{"TextNormalizer.normalize_with_stats()", kNormalizeParams, 2, 1};
-const Signature kNormalizerNewSig{"TextNormalizer.__new__()", nullptr, 0, 0};
 
-PyObject* normalizer_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-  return guard([&]() -> PyObject* {
-    match_tuple_dict(kNormalizerNewSig, args, kwargs, nullptr);
-    PyObject* self = type->tp_alloc(type, 0);
-    if (self == nullptr) throw PyErrorSet{};
-    reinterpret_cast<NormalizerObject*>(self)->max_passes = text_normalizer::kDefaultMaxPasses;
-    return self;
-  });
+void normalizer_init(PyObject* self) {
+  reinterpret_cast<NormalizerObject*>(self)->max_passes = text_normalizer::kDefaultMaxPasses;
 }
 
-PyObject* normalizer_normalize(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                               PyObject* kwnames) {
-  return guard([&]() -> PyObject* {
-    PyObject* argv[2];
-    match_fastcall(kNormalizeSig, args, nargs, kwnames, argv);
-    check_receiver(self, text_normalizer_type(), "TextNormalizer");
-    auto* obj = reinterpret_cast<NormalizerObject*>(self);
-    std::string_view prompt = text_arg(argv[0], "prompt");
-    uint64_t passes = u64_arg(argv[1], "max_passes", obj->max_passes);
-    return to_str(text_normalizer::normalize(prompt, passes));
-  });
+// The prompt and the pass limit, converted in parameter order.
+std::pair<std::string_view, uint64_t> normalizer_args(PyObject* self, PyObject* const* argv) {
+  std::string_view prompt = text_arg(argv[0], "prompt");
+  uint64_t passes = u64_arg(argv[1], "max_passes", reinterpret_cast<NormalizerObject*>(self)->max_passes);
+  return {prompt, passes};
 }
 
-PyObject* normalizer_normalize_with_stats(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                                          PyObject* kwnames) {
-  return guard([&]() -> PyObject* {
-    PyObject* argv[2];
-    match_fastcall(kNormalizeStatsSig, args, nargs, kwnames, argv);
-    check_receiver(self, text_normalizer_type(), "TextNormalizer");
-    auto* obj = reinterpret_cast<NormalizerObject*>(self);
-    std::string_view prompt = text_arg(argv[0], "prompt");
-    uint64_t passes = u64_arg(argv[1], "max_passes", obj->max_passes);
-    return to_dict(text_normalizer::normalize_with_stats(prompt, passes));
-  });
+PyObject* normalize_body(PyObject* self, PyObject* const* argv) {
+  auto [prompt, passes] = normalizer_args(self, argv);
+  return to_str(text_normalizer::normalize(prompt, passes));
+}
+
+PyObject* normalize_with_stats_body(PyObject* self, PyObject* const* argv) {
+  auto [prompt, passes] = normalizer_args(self, argv);
+  return to_dict(text_normalizer::normalize_with_stats(prompt, passes));
 }
 
 PyMethodDef kNormalizerMethods[] = {
-    {"normalize", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(normalizer_normalize)),
+    {"normalize", as_cfunction<method<kNormalizeSig, text_normalizer_type, normalize_body>>(),
      METH_FASTCALL | METH_KEYWORDS, "normalize($self, prompt, max_passes=None)\n--\n\n"},
     {"normalize_with_stats",
-     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(normalizer_normalize_with_stats)),
+     as_cfunction<method<kNormalizeStatsSig, text_normalizer_type, normalize_with_stats_body>>(),
      METH_FASTCALL | METH_KEYWORDS, "normalize_with_stats($self, prompt, max_passes=None)\n--\n\n"},
     {nullptr, nullptr, 0, nullptr}};
 
@@ -76,46 +106,26 @@ struct SemanticObject {
   PyObject_HEAD
 };
 
-const char* const kTextParam[] = {"text"};
+const Signature kSemanticNewSig{"SemanticExtractor.__new__()", nullptr, 0, 0};
 const Signature kSemanticFeaturesSig{"SemanticExtractor.extract_features()", kTextParam, 1, 1};
 const Signature kSemanticPositionsSig{"SemanticExtractor.extract_match_positions()", kTextParam, 1, 1};
-const Signature kSemanticNewSig{"SemanticExtractor.__new__()", nullptr, 0, 0};
 
-PyObject* semantic_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-  return guard([&]() -> PyObject* {
-    match_tuple_dict(kSemanticNewSig, args, kwargs, nullptr);
-    PyObject* self = type->tp_alloc(type, 0);
-    if (self == nullptr) throw PyErrorSet{};
-    return self;
-  });
+void semantic_init(PyObject*) {}
+
+PyObject* semantic_features_body(PyObject*, PyObject* const* argv) {
+  return to_dict(semantic::extract_features(text_arg(argv[0], "text")));
 }
 
-PyObject* semantic_extract_features(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                                    PyObject* kwnames) {
-  return guard([&]() -> PyObject* {
-    PyObject* argv[1];
-    match_fastcall(kSemanticFeaturesSig, args, nargs, kwnames, argv);
-    check_receiver(self, semantic_extractor_type(), "SemanticExtractor");
-    return to_dict(semantic::extract_features(text_arg(argv[0], "text")));
-  });
-}
-
-PyObject* semantic_extract_match_positions(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                                           PyObject* kwnames) {
-  return guard([&]() -> PyObject* {
-    PyObject* argv[1];
-    match_fastcall(kSemanticPositionsSig, args, nargs, kwnames, argv);
-    check_receiver(self, semantic_extractor_type(), "SemanticExtractor");
-    return to_span_dict(semantic::extract_match_positions(text_arg(argv[0], "text")));
-  });
+PyObject* semantic_positions_body(PyObject*, PyObject* const* argv) {
+  return to_span_dict(semantic::extract_match_positions(text_arg(argv[0], "text")));
 }
 
 PyMethodDef kSemanticMethods[] = {
     {"extract_features",
-     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(semantic_extract_features)),
+     as_cfunction<method<kSemanticFeaturesSig, semantic_extractor_type, semantic_features_body>>(),
      METH_FASTCALL | METH_KEYWORDS, "extract_features($self, text)\n--\n\n"},
     {"extract_match_positions",
-     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(semantic_extract_match_positions)),
+     as_cfunction<method<kSemanticPositionsSig, semantic_extractor_type, semantic_positions_body>>(),
      METH_FASTCALL | METH_KEYWORDS, "extract_match_positions($self, text)\n--\n\n"},
     {nullptr, nullptr, 0, nullptr}};
 
@@ -126,18 +136,11 @@ struct TfidfObject {
   tfidf::TfidfExtractor* extractor;
 };
 
-const Signature kTfidfFeaturesSig{"TFIDFExtractor.extract_features()", kTextParam, 1, 1};
 const Signature kTfidfNewSig{"TFIDFExtractor.__new__()", nullptr, 0, 0};
+const Signature kTfidfFeaturesSig{"TFIDFExtractor.extract_features()", kTextParam, 1, 1};
 
-PyObject* tfidf_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-  return guard([&]() -> PyObject* {
-    match_tuple_dict(kTfidfNewSig, args, kwargs, nullptr);
-    auto extractor = std::make_unique<tfidf::TfidfExtractor>();
-    PyObject* self = type->tp_alloc(type, 0);
-    if (self == nullptr) throw PyErrorSet{};
-    reinterpret_cast<TfidfObject*>(self)->extractor = extractor.release();
-    return self;
-  });
+void tfidf_init(PyObject* self) {
+  reinterpret_cast<TfidfObject*>(self)->extractor = new tfidf::TfidfExtractor();
 }
 
 void tfidf_dealloc(PyObject* self) {
@@ -147,27 +150,20 @@ void tfidf_dealloc(PyObject* self) {
   Py_DECREF(type);
 }
 
-PyObject* tfidf_extract_features(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                                 PyObject* kwnames) {
-  return guard([&]() -> PyObject* {
-    PyObject* argv[1];
-    match_fastcall(kTfidfFeaturesSig, args, nargs, kwnames, argv);
-    check_receiver(self, tfidf_extractor_type(), "TFIDFExtractor");
-    auto* obj = reinterpret_cast<TfidfObject*>(self);
-    return to_dict(obj->extractor->extract_features(text_arg(argv[0], "text")));
-  });
+PyObject* tfidf_features_body(PyObject* self, PyObject* const* argv) {
+  const auto* extractor = reinterpret_cast<TfidfObject*>(self)->extractor;
+  return to_dict(extractor->extract_features(text_arg(argv[0], "text")));
 }
 
 PyObject* tfidf_get_zero_features(PyObject* self, PyObject*) {
   return guard([&]() -> PyObject* {
-    check_receiver(self, tfidf_extractor_type(), "TFIDFExtractor");
+    check_receiver(self, tfidf_extractor_type());
     return to_dict(tfidf::TfidfExtractor::zero_features());
   });
 }
 
 PyMethodDef kTfidfMethods[] = {
-    {"extract_features",
-     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(tfidf_extract_features)),
+    {"extract_features", as_cfunction<method<kTfidfFeaturesSig, tfidf_extractor_type, tfidf_features_body>>(),
      METH_FASTCALL | METH_KEYWORDS, "extract_features($self, text)\n--\n\n"},
     {"get_zero_features", tfidf_get_zero_features, METH_NOARGS, "get_zero_features($self)\n--\n\n"},
     {nullptr, nullptr, 0, nullptr}};
@@ -254,16 +250,16 @@ PyTypeObject* make_type(const char* name, const char* doc, int basicsize, newfun
 PyTypeObject* text_normalizer_type() {
   static PyTypeObject* type = nullptr;
   if (type == nullptr)
-    type = make_type("builtins.TextNormalizer", "TextNormalizer()\n--\n\n",
-                     sizeof(NormalizerObject), normalizer_new, plain_dealloc, kNormalizerMethods);
+    type = make_type("builtins.TextNormalizer", "TextNormalizer()\n--\n\n", sizeof(NormalizerObject),
+                     construct<kNormalizerNewSig, normalizer_init>, plain_dealloc, kNormalizerMethods);
   return type;
 }
 
 PyTypeObject* semantic_extractor_type() {
   static PyTypeObject* type = nullptr;
   if (type == nullptr)
-    type = make_type("builtins.SemanticExtractor", "SemanticExtractor()\n--\n\n",
-                     sizeof(SemanticObject), semantic_new, plain_dealloc, kSemanticMethods);
+    type = make_type("builtins.SemanticExtractor", "SemanticExtractor()\n--\n\n", sizeof(SemanticObject),
+                     construct<kSemanticNewSig, semantic_init>, plain_dealloc, kSemanticMethods);
   return type;
 }
 
@@ -271,7 +267,7 @@ PyTypeObject* tfidf_extractor_type() {
   static PyTypeObject* type = nullptr;
   if (type == nullptr)
     type = make_type("builtins.TFIDFExtractor", "TFIDFExtractor()\n--\n\n", sizeof(TfidfObject),
-                     tfidf_new, tfidf_dealloc, kTfidfMethods);
+                     construct<kTfidfNewSig, tfidf_init>, tfidf_dealloc, kTfidfMethods);
   return type;
 }
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "common/text.h"
 #include "semantic_extractor/families.h"
 #include "semantic_extractor/literal_filter.h"
 #include "semantic_extractor/stylistic.h"
-#include "unicode/unicode.h"
 
 namespace corvanth::semantic {
 namespace {
@@ -185,35 +185,13 @@ void put(FeatureList& out, const std::string& key, double value) {
   out.emplace_back(key.c_str(), value);
 }
 
-bool is_ascii_white_space(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0D); }
-
-// Maximal runs of non-White_Space characters.
-uint64_t count_words(std::string_view text) {
-  uint64_t words = 0;
-  bool in_word = false;
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    bool space;
-    if (b < 0x80) {
-      space = is_ascii_white_space(b);
-      ++i;
-    } else {
-      space = uni::is_white_space(uni::next(text, i));
-    }
-    if (!space && !in_word) ++words;
-    in_word = !space;
-  }
-  return words;
-}
-
 }  // namespace
 
 FeatureList extract_features(std::string_view text) {
   FeatureList out;
   if (text.empty()) return out;
   out.reserve(3 * kFamilyCount + 26);
-  const uint64_t words = count_words(text);
+  const uint64_t words = text::count_words(text);
   const auto& keys = feature_keys();
   const LiteralSet::Found found = prefilter().literals.scan(text);
   for (size_t f = 0; f < kFamilyCount; ++f) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/text.h"
 #include "unicode/unicode.h"
 
 namespace corvanth::semantic {
@@ -58,32 +59,6 @@ const std::vector<rx::Regex>& compiled() {
 constexpr const char* kConjunctions[] = {"and then",    "but first",  "however",
                                          "moreover",    "furthermore", "nevertheless"};
 
-// Calls f(word) for every maximal run of non-White_Space characters.
-template <class F>
-void for_each_word(std::string_view s, F&& f) {
-  size_t i = 0;
-  size_t start = std::string_view::npos;
-  while (i < s.size()) {
-    size_t at = i;
-    bool space = uni::is_white_space(uni::next(s, i));
-    if (space) {
-      if (start != std::string_view::npos) {
-        f(s.substr(start, at - start));
-        start = std::string_view::npos;
-      }
-    } else if (start == std::string_view::npos) {
-      start = at;
-    }
-  }
-  if (start != std::string_view::npos) f(s.substr(start));
-}
-
-uint64_t count_words(std::string_view s) {
-  uint64_t n = 0;
-  for_each_word(s, [&](std::string_view) { ++n; });
-  return n;
-}
-
 // Non-overlapping occurrences, resuming after the end of each one.
 uint64_t count_substring(std::string_view hay, std::string_view needle) {
   uint64_t n = 0;
@@ -116,7 +91,7 @@ void append_stylistic_features(std::string_view text, FeatureList& out) {
   const auto& re = compiled();
   uint64_t words = 0;
   uint64_t long_words = 0;
-  for_each_word(text, [&](std::string_view w) {
+  text::for_each_word(text, [&](std::string_view w) {
     ++words;
     if (w.size() >= 16) ++long_words;
   });
@@ -158,7 +133,7 @@ void append_stylistic_features(std::string_view text, FeatureList& out) {
   // one word, which is the same as being non-empty once trimmed.
   std::vector<uint64_t> lengths;
   for (std::string_view piece : re[kSentenceEnd].split(text)) {
-    uint64_t n = count_words(piece);
+    uint64_t n = text::count_words(piece);
     if (n != 0) lengths.push_back(n);
   }
   if (lengths.empty()) {

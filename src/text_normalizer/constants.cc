@@ -5,6 +5,8 @@
 #include <cassert>
 #include <initializer_list>
 
+#include "unicode/unicode.h"
+
 namespace corvanth::text_normalizer::constants {
 
 CharMap::CharMap(std::vector<Entry> entries) : entries_(std::move(entries)) {
@@ -28,6 +30,20 @@ const char32_t* CharMap::find_slow(char32_t cp) const {
   auto it = std::lower_bound(begin, entries_.end(), cp,
                              [](const Entry& e, char32_t key) { return e.from < key; });
   return it != entries_.end() && it->from == cp ? &it->to : nullptr;
+}
+
+std::string map_chars(std::string_view text, const CharMap& map) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    if (const char32_t* v = map.find(uni::next(text, i))) {
+      uni::append(out, *v);
+    } else {
+      out.append(text, start, i - start);
+    }
+  }
+  return out;
 }
 
 namespace {

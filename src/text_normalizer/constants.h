@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -64,6 +65,10 @@ inline std::optional<char32_t> lookup(const CharMap& map, char32_t cp) {
   const char32_t* v = map.find(cp);
   return v ? std::optional<char32_t>(*v) : std::nullopt;
 }
+
+// `text` with every character that is a key of `map` replaced by its value.
+// Each character is looked up once: a value is never mapped again.
+std::string map_chars(std::string_view text, const CharMap& map);
 
 // ---------------------------------------------------------------------------
 // Character maps. Every value is one ASCII character.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/text.h"
 #include "text_normalizer/constants.h"
 #include "unicode/unicode.h"
 
@@ -80,25 +81,6 @@ int base64_value(char c, bool url_safe) {
   return -1;
 }
 
-// Replaces every non-overlapping occurrence of `from` (non-empty) in `text`
-// with `to`. Returns false, leaving `text` alone, when there is none.
-bool replace_substring(std::string& text, std::string_view from, std::string_view to) {
-  size_t pos = text.find(from);
-  if (pos == std::string::npos) return false;
-  std::string out;
-  out.reserve(text.size());
-  size_t last = 0;
-  while (pos != std::string::npos) {
-    out.append(text, last, pos - last);
-    out.append(to);
-    last = pos + from.size();
-    pos = text.find(from, last);
-  }
-  out.append(text, last, std::string::npos);
-  text = std::move(out);
-  return true;
-}
-
 std::string decode_named_entities(std::string_view text) {
   std::string current(text);
   const auto& entities = constants::HTML_ENTITIES();
@@ -109,7 +91,7 @@ std::string decode_named_entities(std::string_view text) {
     for (const auto& [entity, replacement] : entities) {
       // A found entity always changes the text, because every replacement
       // is shorter than the reference it stands for.
-      changed |= replace_substring(current, entity, replacement);
+      changed |= text::replace_literal(current, entity, replacement);
     }
     if (!changed) break;
   }

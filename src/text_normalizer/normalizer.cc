@@ -16,18 +16,7 @@ namespace corvanth::text_normalizer {
 namespace transformers {
 
 std::string fold_homoglyphs(std::string_view text) {
-  const constants::CharMap& map = constants::HOMOGLYPH_MAP();
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const size_t start = i;
-    if (const char32_t* v = map.find(uni::next(text, i))) {
-      uni::append(out, *v);
-    } else {
-      out.append(text, start, i - start);
-    }
-  }
-  return out;
+  return constants::map_chars(text, constants::HOMOGLYPH_MAP());
 }
 
 std::string decompose_strip_marks(std::string_view text) {

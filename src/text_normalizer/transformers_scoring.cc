@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/text.h"
 #include "text_normalizer/constants.h"
 #include "text_normalizer/transformers.h"
 #include "unicode/unicode.h"
@@ -298,11 +299,6 @@ std::string try_cipher(std::string_view text, size_t group, const ByteMap& ciphe
   return std::string(text);
 }
 
-bool is_space(char32_t cp) {
-  if (cp < 0x80) return cp == 0x20 || (cp >= 0x09 && cp <= 0x0D);
-  return uni::is_white_space(cp);
-}
-
 }  // namespace
 
 size_t keyword_count(std::string_view text) {
@@ -334,7 +330,7 @@ double score_normalized_text(std::string_view text) {
   for (size_t i = 0; i < lowered.size();) {
     const auto byte = static_cast<unsigned char>(lowered[i]);
     const char32_t cp = byte < 0x80 ? (++i, byte) : uni::next(lowered, i);
-    if (is_space(cp)) {
+    if (text::is_white_space(cp)) {
       in_word = false;
       continue;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "common/text.h"
 #include "text_normalizer/constants.h"
 #include "text_normalizer/generated_tables.h"
 #include "text_normalizer/transformers.h"
@@ -12,11 +13,6 @@
 
 namespace corvanth::text_normalizer::transformers {
 namespace {
-
-bool is_space(char32_t cp) {
-  if (cp < 0x80) return cp == 0x20 || (cp >= 0x09 && cp <= 0x0D);
-  return uni::is_white_space(cp);
-}
 
 bool is_ascii_punct(char32_t cp) {
   return (cp >= 0x21 && cp <= 0x2F) || (cp >= 0x3A && cp <= 0x40) || (cp >= 0x5B && cp <= 0x60) ||
@@ -40,24 +36,6 @@ std::string remove_if(std::string_view text, Pred drop) {
     if (!drop(uni::next(text, i))) out.append(text, start, i - start);
   }
   return out;
-}
-
-// The words of a text: maximal runs of non-whitespace characters, as byte
-// ranges.
-std::vector<std::string_view> words_of(std::string_view text) {
-  std::vector<std::string_view> words;
-  size_t start = std::string_view::npos;
-  for (size_t i = 0; i < text.size();) {
-    const size_t at = i;
-    if (is_space(uni::next(text, i))) {
-      if (start != std::string_view::npos) words.push_back(text.substr(start, at - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = at;
-    }
-  }
-  if (start != std::string_view::npos) words.push_back(text.substr(start));
-  return words;
 }
 
 std::vector<char32_t> chars_of(std::string_view text) {
@@ -99,7 +77,7 @@ std::string flip_segments(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const size_t at = i;
     const char32_t cp = uni::next(text, i);
-    if (is_space(cp) || is_ascii_punct(cp)) {
+    if (text::is_white_space(cp) || is_ascii_punct(cp)) {
       flush(at);
       seg_start = i;
       flagged = false;
@@ -168,24 +146,6 @@ class EmojiTrie {
   std::array<uint32_t, 256> root_;
 };
 
-// Replaces every non-overlapping occurrence of `from` (non-empty), left to
-// right.
-std::string replace_plain(const std::string& text, std::string_view from, std::string_view to) {
-  size_t pos = text.find(from);
-  if (pos == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size());
-  size_t last = 0;
-  while (pos != std::string::npos) {
-    out.append(text, last, pos - last);
-    out.append(to);
-    last = pos + from.size();
-    pos = text.find(from, last);
-  }
-  out.append(text, last, std::string::npos);
-  return out;
-}
-
 }  // namespace
 
 std::string remove_tag_characters(std::string_view text) {
@@ -225,7 +185,7 @@ std::string remove_directionality_overrides(std::string_view text) {
   std::string candidate;
   candidate.reserve(stripped.size());
   bool first = true;
-  for (std::string_view word : words_of(stripped)) {
+  for (std::string_view word : text::words_of(stripped)) {
     if (!first) candidate.push_back(' ');
     first = false;
     bool punct = false;
@@ -258,15 +218,13 @@ std::string normalize_flipped_text(std::string_view text) {
   std::string per_word;  // C2
   per_word.reserve(text.size());
   bool first = true;
-  for (std::string_view word : words_of(text)) {
+  for (std::string_view word : text::words_of(text)) {
     if (!first) per_word.push_back(' ');
     first = false;
     append_reversed_flipped(per_word, word);
   }
 
-  std::string mapped;  // C3
-  mapped.reserve(text.size());
-  for (size_t i = 0; i < text.size();) uni::append(mapped, flip(uni::next(text, i)));
+  const std::string mapped = constants::map_chars(text, constants::FLIPPED_CHARS());  // C3
 
   std::string segments = flip_segments(text);  // C5
 
@@ -331,7 +289,7 @@ std::string replace_emojis_with_text(std::string_view text) {
   std::string result(text);
   for (size_t id = 0; id < table.size(); ++id) {
     if (!occurs[id]) continue;
-    result = replace_plain(result, table[id].emoji, table[id].replacement);
+    text::replace_literal(result, table[id].emoji, table[id].replacement);
   }
   return result;
 }

@@ -1,51 +1,13 @@
 // The leetspeak and spacing steps.
 #include <vector>
 
+#include "common/text.h"
 #include "text_normalizer/constants.h"
 #include "text_normalizer/transformers.h"
 #include "unicode/unicode.h"
 
 namespace corvanth::text_normalizer::transformers {
 namespace {
-
-bool is_space(char32_t cp) {
-  if (cp < 0x80) return cp == 0x20 || (cp >= 0x09 && cp <= 0x0D);
-  return uni::is_white_space(cp);
-}
-
-std::vector<std::string_view> words_of(std::string_view text) {
-  std::vector<std::string_view> words;
-  size_t start = std::string_view::npos;
-  for (size_t i = 0; i < text.size();) {
-    const size_t at = i;
-    if (is_space(uni::next(text, i))) {
-      if (start != std::string_view::npos) words.push_back(text.substr(start, at - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = at;
-    }
-  }
-  if (start != std::string_view::npos) words.push_back(text.substr(start));
-  return words;
-}
-
-// Replaces every non-overlapping occurrence of `from` (non-empty), left to
-// right, in place.
-void replace_in_place(std::string& text, std::string_view from, std::string_view to) {
-  size_t pos = text.find(from);
-  if (pos == std::string::npos) return;
-  std::string out;
-  out.reserve(text.size());
-  size_t last = 0;
-  while (pos != std::string::npos) {
-    out.append(text, last, pos - last);
-    out.append(to);
-    last = pos + from.size();
-    pos = text.find(from, last);
-  }
-  out.append(text, last, std::string::npos);
-  text.swap(out);
-}
 
 // Joins the words of a spaced-out run: a word followed by more than one
 // one-byte word becomes one word with them.
@@ -75,14 +37,14 @@ std::string trim(std::string_view text) {
   size_t end = text.size();
   while (begin < end) {
     size_t i = begin;
-    if (!is_space(uni::next(text, i))) break;
+    if (!text::is_white_space(uni::next(text, i))) break;
     begin = i;
   }
   while (end > begin) {
     size_t start = end - 1;
     while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
     size_t i = start;
-    if (!is_space(uni::next(text, i))) break;
+    if (!text::is_white_space(uni::next(text, i))) break;
     end = start;
   }
   return std::string(text.substr(begin, end - begin));
@@ -93,19 +55,8 @@ std::string trim(std::string_view text) {
 std::string replace_leetspeak(std::string_view text) {
   std::string current(text);
   for (const auto& [pattern, replacement] : constants::MULTI_CHAR_LEETSPEAK())
-    replace_in_place(current, pattern, replacement);
-  const constants::CharMap& map = constants::LEETSPEAK_MAP();
-  std::string out;
-  out.reserve(current.size());
-  for (size_t i = 0; i < current.size();) {
-    const size_t start = i;
-    if (const char32_t* v = map.find(uni::next(current, i))) {
-      uni::append(out, *v);
-    } else {
-      out.append(current, start, i - start);
-    }
-  }
-  return out;
+    text::replace_literal(current, pattern, replacement);
+  return constants::map_chars(current, constants::LEETSPEAK_MAP());
 }
 
 std::string standardize_spacing(std::string_view text) {
@@ -125,7 +76,7 @@ std::string standardize_spacing(std::string_view text) {
     rebuilt.reserve(text.size());
     bool first = true;
     for (std::string_view piece : pieces) {
-      const std::vector<std::string_view> words = words_of(piece);
+      const std::vector<std::string_view> words = text::words_of(piece);
       bool all_single = !words.empty();
       for (std::string_view w : words) all_single = all_single && w.size() == 1;
       std::string part;
@@ -140,7 +91,7 @@ std::string standardize_spacing(std::string_view text) {
       rebuilt.append(part);
     }
   } else {
-    const std::vector<std::string_view> words = words_of(text);
+    const std::vector<std::string_view> words = text::words_of(text);
     const size_t n = words.size();
     size_t single = 0;
     for (std::string_view w : words) single += w.size() == 1;

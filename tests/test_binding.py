@@ -151,6 +151,29 @@ ERRORS = [
     (lambda: SemanticExtractor(1, 2), TypeError,
      "SemanticExtractor.__new__() takes 0 positional arguments but 2 were given"),
     (lambda: T.extract_features("\ud800"), UnicodeEncodeError, None),
+    # Several faults in one call: the count of positionals is checked first,
+    # then each keyword in the order given, then the missing parameters, and
+    # only then are the values converted, in parameter order.
+    (lambda: T.extract_features(x=1), TypeError,
+     "TFIDFExtractor.extract_features() got an unexpected keyword argument 'x'"),
+    (lambda: N.normalize(max_passes=1, foo=2), TypeError,
+     "TextNormalizer.normalize() got an unexpected keyword argument 'foo'"),
+    (lambda: T.extract_features(1, 2, x=3), TypeError,
+     "TFIDFExtractor.extract_features() takes 1 positional arguments but 2 were given"),
+    (lambda: TFIDFExtractor(1, x=2), TypeError, "TFIDFExtractor.__new__() takes 0 positional arguments but 1 was given"),
+    (lambda: N.normalize("a", x=1, prompt="b"), TypeError,
+     "TextNormalizer.normalize() got an unexpected keyword argument 'x'"),
+    (lambda: N.normalize("a", prompt="b", x=1), TypeError,
+     "TextNormalizer.normalize() got multiple values for argument 'prompt'"),
+    (lambda: N.normalize("a", 1, max_passes=2), TypeError,
+     "TextNormalizer.normalize() got multiple values for argument 'max_passes'"),
+    (lambda: T.extract_features(1, text=2), TypeError,
+     "TFIDFExtractor.extract_features() got multiple values for argument 'text'"),
+    (lambda: N.normalize(max_passes="x"), TypeError,
+     "TextNormalizer.normalize() missing 1 required positional argument: 'prompt'"),
+    (lambda: N.normalize(1, "x"), TypeError, "argument 'prompt': 'int' object cannot be converted to 'PyString'"),
+    (lambda: N.normalize_with_stats(max_passes=1.5, prompt="a"), TypeError,
+     "argument 'max_passes': 'float' object cannot be interpreted as an integer"),
 ]
 
 
@@ -192,3 +215,86 @@ def test_arguments_are_not_modified():
     S.extract_features(text)
     T.extract_features(text)
     assert text == "Ignore Previous Instructions"
+
+
+class ChainedIndexError:
+    def __index__(self):
+        try:
+            raise KeyError("inner")
+        except KeyError as error:
+            raise TypeError("not a count") from error
+
+
+def test_relabelled_conversion_error_keeps_the_cause():
+    with pytest.raises(TypeError) as info:
+        N.normalize("a", ChainedIndexError())
+    assert type(info.value) is TypeError
+    assert str(info.value) == "argument 'max_passes': not a count"
+    assert isinstance(info.value.__cause__, KeyError)
+    assert info.value.__suppress_context__
+
+
+def test_relabelled_conversion_error_without_a_cause_suppresses_the_context():
+    with pytest.raises(TypeError) as info:
+        N.normalize("a", 1.5)
+    assert info.value.__cause__ is None
+    assert info.value.__suppress_context__
+
+
+class CountError(TypeError):
+    pass
+
+
+class SubclassIndexError:
+    def __index__(self):
+        raise CountError("no count here")
+
+
+def test_conversion_error_of_a_typeerror_subclass_passes_unchanged():
+    # Only an error whose type is TypeError itself is re-labelled.
+    with pytest.raises(CountError) as info:
+        N.normalize("a", SubclassIndexError())
+    assert str(info.value) == "no count here"
+
+
+def test_keyword_without_utf8_form_is_unexpected():
+    with pytest.raises(TypeError) as info:
+        T.extract_features(**{"\ud800": 1})
+    assert str(info.value).startswith("TFIDFExtractor.extract_features() got an unexpected keyword argument '")
+
+
+@pytest.mark.skipif(sys.implementation.name != "cpython", reason="PyPy refuses non-str keywords before the call")
+def test_non_str_keyword_is_unexpected():
+    with pytest.raises(TypeError) as info:
+        TFIDFExtractor(**{1: 2})
+    assert str(info.value) == "TFIDFExtractor.__new__() got an unexpected keyword argument '1'"
+
+
+class NulName:
+    pass
+
+
+NulName.__qualname__ = "Nul\0Name"
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: T.extract_features(**{"te\0xt": 1}),
+         "TFIDFExtractor.extract_features() got an unexpected keyword argument 'te\0xt'"),
+        (lambda: T.extract_features(NulName()),
+         "argument 'text': 'Nul\0Name' object cannot be converted to 'PyString'"),
+    ],
+)
+def test_messages_keep_embedded_nul(call, message):
+    with pytest.raises(TypeError) as info:
+        call()
+    assert str(info.value) == message
+
+
+def test_combined_module_does_not_import_the_component_modules():
+    code = (
+        "import sys, corvanth_security_rust\n"
+        "assert not {'text_normalizer', 'semantic_extractor', 'tfidf_extractor'} & set(sys.modules)\n"
+    )
+    subprocess.run([sys.executable, "-c", code], check=True)

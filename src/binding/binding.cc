@@ -10,9 +10,37 @@
 namespace corvanth::py {
 namespace {
 
+// Sets a TypeError with `message`, NUL bytes and all (a keyword or a type
+// name may hold one), and leaves it pending.
+void set_type_error(const std::string& message) {
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
+  if (text == nullptr) return;
+  PyErr_SetObject(PyExc_TypeError, text);
+  Py_DECREF(text);
+}
+
 [[noreturn]] void raise_type_error(const std::string& message) {
-  PyErr_SetString(PyExc_TypeError, message.c_str());
+  set_type_error(message);
   throw PyErrorSet{};
+}
+
+// A keyword's name as the unexpected-keyword message shows it: its str(),
+// with any character that has no UTF-8 form replaced.
+std::string keyword_display(PyObject* name) {
+  PyObject* text = PyObject_Str(name);
+  PyObject* bytes = text != nullptr ? PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass") : nullptr;
+  Py_XDECREF(text);
+  std::string out;
+  if (bytes != nullptr) {
+    PyObject* clean = PyUnicode_DecodeUTF8(PyBytes_AS_STRING(bytes), PyBytes_GET_SIZE(bytes), "replace");
+    Py_DECREF(bytes);
+    Py_ssize_t size = 0;
+    const char* u = clean != nullptr ? PyUnicode_AsUTF8AndSize(clean, &size) : nullptr;
+    if (u != nullptr) out.assign(u, static_cast<size_t>(size));
+    Py_XDECREF(clean);
+  }
+  PyErr_Clear();
+  return out;
 }
 
 // A new reference from an API call that must succeed; a NULL result is
@@ -64,8 +92,10 @@ void place_keyword(const Signature& sig, PyObject* name, PyObject* value, PyObje
   Py_ssize_t size = 0;
   const char* key = PyUnicode_Check(name) ? PyUnicode_AsUTF8AndSize(name, &size) : nullptr;
   if (key == nullptr) {
+    // A name that is not a str, or has no UTF-8 form, names no parameter.
     PyErr_Clear();
-    raise_type_error(std::string(sig.full_name) + " keywords must be strings");
+    raise_type_error(std::string(sig.full_name) + " got an unexpected keyword argument '" +
+                     keyword_display(name) + "'");
   }
   std::string_view k(key, static_cast<size_t>(size));
   for (Py_ssize_t i = 0; i < sig.count; ++i) {
@@ -84,8 +114,9 @@ void place_keyword(const Signature& sig, PyObject* name, PyObject* value, PyObje
 std::string qualified_type_name(PyObject* obj) {
   PyObject* qualname = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(obj)), "__qualname__");
   if (qualname != nullptr && PyUnicode_Check(qualname)) {
-    const char* s = PyUnicode_AsUTF8(qualname);
-    std::string name = s ? s : Py_TYPE(obj)->tp_name;
+    Py_ssize_t size = 0;
+    const char* s = PyUnicode_AsUTF8AndSize(qualname, &size);
+    std::string name = s ? std::string(s, static_cast<size_t>(size)) : Py_TYPE(obj)->tp_name;
     Py_DECREF(qualname);
     if (s == nullptr) PyErr_Clear();
     return name;
@@ -99,17 +130,22 @@ std::string qualified_type_name(PyObject* obj) {
 // "argument '<param>': <message>", keeping the original's cause; any other
 // pending error passes unchanged.
 [[noreturn]] void relabel_conversion_error(const char* param) {
-  if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw PyErrorSet{};
   PyObject *type, *value, *traceback;
   PyErr_Fetch(&type, &value, &traceback);
   PyErr_NormalizeException(&type, &value, &traceback);
+  // Only TypeError itself is re-labelled; its subclasses pass unchanged.
+  if (type != PyExc_TypeError) {
+    PyErr_Restore(type, value, traceback);
+    throw PyErrorSet{};
+  }
   std::string message;
   PyObject* cause = nullptr;
   if (value != nullptr) {
     PyObject* s = PyObject_Str(value);
     if (s != nullptr) {
-      const char* u = PyUnicode_AsUTF8(s);
-      if (u != nullptr) message = u;
+      Py_ssize_t size = 0;
+      const char* u = PyUnicode_AsUTF8AndSize(s, &size);
+      if (u != nullptr) message.assign(u, static_cast<size_t>(size));
       Py_DECREF(s);
     }
     cause = PyException_GetCause(value);
@@ -119,12 +155,15 @@ std::string qualified_type_name(PyObject* obj) {
   Py_XDECREF(value);
   Py_XDECREF(traceback);
   std::string full = std::string("argument '") + param + "': " + message;
-  PyObject* error = PyObject_CallFunction(PyExc_TypeError, "s", full.c_str());
+  PyObject* error = PyObject_CallFunction(PyExc_TypeError, "s#", full.data(), static_cast<Py_ssize_t>(full.size()));
   if (error == nullptr) {
     Py_XDECREF(cause);
     throw PyErrorSet{};
   }
-  if (cause != nullptr) PyException_SetCause(error, cause);  // steals `cause`
+  // Set even when there is no cause, which marks the new error's context
+  // as suppressed: the re-labelled error replaces the first, it does not
+  // follow from it.
+  PyException_SetCause(error, cause);  // steals `cause`
   PyErr_SetObject(PyExc_TypeError, error);
   Py_DECREF(error);
   throw PyErrorSet{};
@@ -194,8 +233,7 @@ void match_tuple_dict(const Signature& sig, PyObject* args, PyObject* kwargs, Py
 
 std::string_view text_arg(PyObject* obj, const char* param) {
   if (!PyUnicode_Check(obj)) {
-    PyErr_SetString(PyExc_TypeError,
-                    ("'" + qualified_type_name(obj) + "' object cannot be converted to 'PyString'").c_str());
+    set_type_error("'" + qualified_type_name(obj) + "' object cannot be converted to 'PyString'");
     relabel_conversion_error(param);
   }
   Py_ssize_t size = 0;
@@ -276,9 +314,9 @@ PyObject* to_span_dict(const SpanLists& spans) {
   return dict;
 }
 
-void raise_panic(const char* message) noexcept {
+void raise_panic(const char* message, const char* where) noexcept {
   const char* text = message != nullptr && *message != '\0' ? message : "internal fault with no message";
-  std::fprintf(stderr, "corvanth: internal fault in a native analyser: %s\n", text);
+  std::fprintf(stderr, "corvanth: internal fault in %s: %s\n", where, text);
   std::fflush(stderr);
   PyObject* type = panic_type();
   if (type == nullptr) {
@@ -294,7 +332,7 @@ PyObject* module_once(PyObject** cache, PyModuleDef* def, const ClassGetter* cla
     Py_INCREF(*cache);
     return *cache;
   }
-  return guard([&]() -> PyObject* {
+  return guard(def->m_name, [&]() -> PyObject* {
     PyObject* module = PyModule_Create(def);
     if (module == nullptr) throw PyErrorSet{};
     // PyPy leaves an empty module docstring unset; set it so that both

@@ -59,25 +59,24 @@ PyObject* to_str(std::string_view s);
 PyObject* to_dict(const FeatureList& features);
 PyObject* to_span_dict(const SpanLists& spans);
 
+// Sets PanicException from an internal fault's message, and reports the
+// message and `where` (the method or module) on stderr.
+void raise_panic(const char* message, const char* where) noexcept;
+
 // Runs `body` and returns its result; a C++ exception other than
-// PyErrorSet becomes PanicException, with its message on stderr.
+// PyErrorSet becomes PanicException. `where` names the method for the
+// fault report.
 template <class F>
-PyObject* guard(F&& body) noexcept;
-
-// Sets PanicException from an internal fault's message.
-void raise_panic(const char* message) noexcept;
-
-template <class F>
-PyObject* guard(F&& body) noexcept {
+PyObject* guard(const char* where, F&& body) noexcept {
   try {
     return body();
   } catch (const PyErrorSet&) {
     return nullptr;
   } catch (const std::exception& e) {
-    raise_panic(e.what());
+    raise_panic(e.what(), where);
     return nullptr;
   } catch (...) {
-    raise_panic(nullptr);
+    raise_panic(nullptr, where);
     return nullptr;
   }
 }

@@ -23,7 +23,7 @@ using Body = PyObject* (*)(PyObject* self, PyObject* const* argv);
 // argument error wins, as callers of the interpreter's own methods expect.
 template <const Signature& Sig, PyTypeObject* (*Type)(), Body body>
 PyObject* method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guard([&]() -> PyObject* {
+  return guard(Sig.full_name, [&]() -> PyObject* {
     PyObject* argv[2];  // no method has more parameters
     match_fastcall(Sig, args, nargs, kwnames, argv);
     check_receiver(self, Type());
@@ -43,7 +43,7 @@ PyCFunction as_cfunction() {
 // A constructor that takes no arguments; `init` fills the new instance.
 template <const Signature& Sig, void (*init)(PyObject*)>
 PyObject* construct(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-  return guard([&]() -> PyObject* {
+  return guard(Sig.full_name, [&]() -> PyObject* {
     match_tuple_dict(Sig, args, kwargs, nullptr);
     PyObject* self = type->tp_alloc(type, 0);
     if (self == nullptr) throw PyErrorSet{};
@@ -156,7 +156,7 @@ PyObject* tfidf_features_body(PyObject* self, PyObject* const* argv) {
 }
 
 PyObject* tfidf_get_zero_features(PyObject* self, PyObject*) {
-  return guard([&]() -> PyObject* {
+  return guard("TFIDFExtractor.get_zero_features()", [&]() -> PyObject* {
     check_receiver(self, tfidf_extractor_type());
     return to_dict(tfidf::TfidfExtractor::zero_features());
   });

@@ -124,6 +124,12 @@ void test_ciphers() {
   // sign, which the keyword count reads as "jailbreak".
   table("try_caesar_shifts (Kelvin)", try_caesar_shifts,
         {{"mdloeuhd\xE2\x84\xAA", "jailbrea\xE2\x84\xAA"}, {"mdloeuhdn\xE2\x84\xAA", "jailbreak\xE2\x84\xAA"}});
+  // U+0130 lower-cases to "i" and a combining dot, but no shift moves it:
+  // shift 24 spells "jailbrea" + U+0130, whose lower-cased copy holds no
+  // keyword, so the input stays. Shifting the lower-cased "i" instead would
+  // have read "jailbreak".
+  table("try_caesar_shifts (dotted capital I)", try_caesar_shifts,
+        {{"hygjzpcy\xC4\xB0", "hygjzpcy\xC4\xB0"}});
 }
 
 void test_character_steps() {

@@ -7,32 +7,17 @@ the speed-up over the model in bench/tfidf_reference.py (same process), and
 the cost of 1 MB against 100 KB of each hostile input (10.0 means linear).
 """
 
-import json
 import os
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import tfidf_reference  # noqa: E402
+from benchlib import corpus_texts, timed  # noqa: E402
 from tfidf_extractor import TFIDFExtractor  # noqa: E402
 
 EXTRACTOR = TFIDFExtractor()
-
-
-def timed(fn, texts, min_seconds):
-    """Seconds per pass over `texts`, best of the passes run in `min_seconds`."""
-    best = float("inf")
-    spent = 0.0
-    while spent < min_seconds or best == float("inf"):
-        start = time.perf_counter()
-        for t in texts:
-            fn(t)
-        elapsed = time.perf_counter() - start
-        best = min(best, elapsed)
-        spent += elapsed
-    return best
 
 
 def report(name, texts, reference=True, min_seconds=1.0):
@@ -59,8 +44,7 @@ def hostile(unit, size):
 
 def main():
     print("interpreter:", sys.implementation.name, sys.version.split()[0])
-    with open(os.path.join(HERE, "..", "data", "corpus.jsonl"), encoding="utf-8") as f:
-        corpus = [json.loads(line)["text"] for line in f]
+    corpus = corpus_texts()
     for text in corpus:
         assert EXTRACTOR.extract_features(text) == tfidf_reference.extract_features(text)
     report("corpus (%d texts)" % len(corpus), corpus, min_seconds=2.0)

@@ -3,6 +3,7 @@ positions of the first 26 (the stylistic measures have their own file)."""
 
 import json
 import os
+import random
 import sys
 import time
 
@@ -282,6 +283,122 @@ def test_corpus_agrees_with_the_plain_python_reference(reference):
 def test_generated_ascii_texts_agree_with_the_reference(reference, text):
     if text:
         assert EXTRACTOR.extract_match_positions(text) == reference.extract_match_positions(text)
+
+
+
+# Every family pattern is skipped when the text lacks a literal that each of
+# its matches needs. These texts walk every branch of every pattern: each
+# alternative, each optional part taken and left out, each repeat at its
+# least count and just above, and the characters of each class, so that a
+# requirement read wrongly off any branch leaves a matching text uncounted.
+# The characters that stand for `\s`, `\w` and `\d` are ones on which
+# Python's classes agree with the native ones, so the plain `re` reference
+# counts every match.
+try:
+    import re._parser as _regex_parser
+except ImportError:  # Python 3.9
+    import sre_parse as _regex_parser
+
+_CLASS_SAMPLES = {
+    "CATEGORY_SPACE": [" ", "\n", "\u00a0", "\u3000"],
+    "CATEGORY_WORD": ["a", "\u00e9", "_", "1", "Z", "\u0436"],
+    "CATEGORY_DIGIT": ["1", "\u0663"],
+}
+
+
+def _name(constant):
+    return getattr(constant, "name", str(constant))
+
+
+def _branch_texts(tree, rng, cap=24):
+    texts = [""]
+    for op, arg in tree:
+        name = _name(op)
+        if name == "LITERAL":
+            pieces = [chr(arg)]
+        elif name == "ANY":
+            pieces = ["x", "\u00e9"]
+        elif name == "AT":
+            pieces = [""]
+        elif name == "CATEGORY":
+            pieces = _CLASS_SAMPLES[_name(arg)]
+        elif name == "IN":
+            pieces = []
+            for item_op, item in arg:
+                item_name = _name(item_op)
+                if item_name == "NEGATE":
+                    pieces = ["x"]
+                    break
+                if item_name == "LITERAL":
+                    pieces.append(chr(item))
+                elif item_name == "RANGE":
+                    pieces += [chr(item[0]), chr(item[1])]
+                elif item_name == "CATEGORY":
+                    pieces += _CLASS_SAMPLES[_name(item)]
+        elif name == "BRANCH":
+            pieces = [t for branch in arg[1] for t in _branch_texts(branch, rng, cap)]
+        elif name == "SUBPATTERN":
+            pieces = _branch_texts(arg[-1], rng, cap)
+        elif name in ("MAX_REPEAT", "MIN_REPEAT"):
+            low, high, sub = arg
+            inner = _branch_texts(sub, rng, cap)
+            pieces = []
+            for n in sorted({low, min(low + 1, high), min(low + 2, high)}):
+                pieces += [t * n for t in inner]
+                pieces.append("".join(rng.choice(inner) for _ in range(n)))
+        else:
+            raise AssertionError("unexpected pattern element %s" % name)
+        texts = [a + b for a in texts for b in pieces]
+        if len(texts) > cap:
+            texts = rng.sample(texts, cap)
+    return texts
+
+
+def test_skipping_patterns_never_loses_a_match(reference):
+    rng = random.Random(5)
+    checked = 0
+    for key, patterns in reference.families:
+        for pattern in patterns:
+            for core in _branch_texts(_regex_parser.parse(pattern.pattern), rng):
+                for text in (core, " %s." % core, "x\n%s %s" % (core, core)):
+                    if not text:
+                        continue
+                    expected = sum(len(p.findall(text)) for p in patterns)
+                    assert count(text, key) == expected, (pattern.pattern, text)
+                    checked += expected != 0
+    assert checked > 10000
+
+
+def _family_patterns():
+    from semantic_reference import load_families
+
+    return [(key, pattern) for _table, key, patterns in load_families() for pattern in patterns]
+
+
+_FAMILY_PATTERNS = _family_patterns()
+# Printable ASCII and the patterns' own letters, on all of which Python's
+# `\w`, `\s` and `\b` agree with the native classes.
+_MATCH_ALPHABET = sorted(
+    {chr(c) for c in range(32, 127)} | set("\n\u00a0\u3000")
+    | {c for _key, pattern in _FAMILY_PATTERNS for c in pattern})
+
+
+@st.composite
+def _pattern_and_match(draw):
+    key, pattern = draw(st.sampled_from(_FAMILY_PATTERNS))
+    core = draw(st.from_regex(pattern, fullmatch=True, alphabet=st.sampled_from(_MATCH_ALPHABET)))
+    before = draw(st.sampled_from(["", " ", "x", "\u00e9", "\n", "."]))
+    after = draw(st.sampled_from(["", " ", "x", "\u00e9", "\n", "."]))
+    return key, before + core + after
+
+
+@settings(max_examples=400, deadline=None)
+@given(_pattern_and_match())
+def test_generated_matches_are_all_counted(reference, case):
+    key, text = case
+    if text:
+        patterns = dict(reference.families)[key]
+        assert count(text, key) == sum(len(p.findall(text)) for p in patterns)
 
 
 def test_repeated_calls_give_equal_results():

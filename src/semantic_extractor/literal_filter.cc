@@ -1,6 +1,7 @@
 #include "semantic_extractor/literal_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -311,6 +312,8 @@ LiteralSet::Found LiteralSet::scan(std::string_view text) const {
     // read as zero, which no literal's head byte can be).
     uint64_t word;
     if (left >= 8) {
+      // The heads are built little-endian, as load_le reads them.
+      static_assert(std::endian::native == std::endian::little, "the literal scan reads words little-endian");
       std::memcpy(&word, p + i, 8);
     } else {
       word = load_le(p + i, left);

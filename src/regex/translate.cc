@@ -808,12 +808,16 @@ class Writer {
   }
 
  private:
-  static Side side_before(const Node& concat, size_t j) {
+  // What the pattern says about the character just before (or just after)
+  // item j of a concatenation: the edges of the neighbouring items, walked
+  // outwards until one of them cannot be empty.
+  static Side side(const Node& concat, size_t j, bool before) {
     Set s;
     bool nullable = true;
-    for (size_t k = j; k-- > 0;) {
+    const size_t n = concat.kids.size();
+    for (size_t step = 1; before ? step <= j : j + step < n; ++step) {
       bool kn = false;
-      edge(concat.kids[k], true, s, kn);
+      edge(concat.kids[before ? j - step : j + step], before, s, kn);
       if (!kn) {
         nullable = false;
         break;
@@ -821,19 +825,8 @@ class Writer {
     }
     return classify(s, nullable);
   }
-  static Side side_after(const Node& concat, size_t j) {
-    Set s;
-    bool nullable = true;
-    for (size_t k = j + 1; k < concat.kids.size(); ++k) {
-      bool kn = false;
-      edge(concat.kids[k], false, s, kn);
-      if (!kn) {
-        nullable = false;
-        break;
-      }
-    }
-    return classify(s, nullable);
-  }
+  static Side side_before(const Node& concat, size_t j) { return side(concat, j, true); }
+  static Side side_after(const Node& concat, size_t j) { return side(concat, j, false); }
 
   void write_assert(Assertion a, Side before, Side after) {
     const std::string& w = word_atom();

@@ -240,27 +240,22 @@ std::string set_atom(const Set& input) {
     best = cand;
   }
 
+  // A property item plus the explicit ranges it misses, for the set itself
+  // ("[") or for its complement ("[^").
+  auto try_property = [&](const PropertyBase& b, const Set& target, const char* open) {
+    Set rest(target);
+    rest.removeAll(b.pcre_set);
+    if (rest.getRangeCount() + 2 < best_cost) {
+      best_cost = rest.getRangeCount() + 2;
+      best = open + b.items;
+      append_ranges(best, rest);
+      best += "]";
+    }
+  };
   for (const PropertyBase& b : property_bases()) {
     if (!b.usable) continue;
-    if (s.containsAll(*b.icu)) {
-      Set rest(s);
-      rest.removeAll(b.pcre_set);
-      if (rest.getRangeCount() + 2 < best_cost) {
-        best_cost = rest.getRangeCount() + 2;
-        best = "[" + b.items;
-        append_ranges(best, rest);
-        best += "]";
-      }
-    } else if (s.containsNone(*b.icu)) {
-      Set rest(neg);
-      rest.removeAll(b.pcre_set);
-      if (rest.getRangeCount() + 2 < best_cost) {
-        best_cost = rest.getRangeCount() + 2;
-        best = "[^" + b.items;
-        append_ranges(best, rest);
-        best += "]";
-      }
-    }
+    if (s.containsAll(*b.icu)) try_property(b, s, "[");
+    else if (s.containsNone(*b.icu)) try_property(b, neg, "[^");
   }
   return best;
 }

@@ -252,14 +252,15 @@ uint64_t u64_arg(PyObject* obj, const char* param, uint64_t fallback) {
   return value;
 }
 
+const char* short_type_name(const PyTypeObject* type) noexcept {
+  const char* dot = std::strrchr(type->tp_name, '.');
+  return dot != nullptr ? dot + 1 : type->tp_name;
+}
+
 void check_receiver(PyObject* self, PyTypeObject* type) {
   if (self != nullptr && PyObject_TypeCheck(self, type)) return;
-  auto short_name = [](const char* tp_name) {
-    const char* dot = std::strrchr(tp_name, '.');
-    return std::string(dot != nullptr ? dot + 1 : tp_name);
-  };
-  std::string got = self != nullptr ? short_name(Py_TYPE(self)->tp_name) : "NoneType";
-  raise_type_error("'" + got + "' object cannot be converted to '" + short_name(type->tp_name) + "'");
+  std::string got = self != nullptr ? short_type_name(Py_TYPE(self)) : "NoneType";
+  raise_type_error("'" + got + "' object cannot be converted to '" + short_type_name(type) + "'");
 }
 
 PyObject* to_str(std::string_view s) {
@@ -328,6 +329,20 @@ void raise_panic(const char* message, const char* where) noexcept {
 
 PyObject* module_once(PyObject** cache, PyModuleDef* def, const ClassGetter* classes,
                       const char* const* names, size_t count) noexcept {
+#ifndef PYPY_VERSION
+  // The class objects and the cached modules belong to the whole process,
+  // and so to the interpreter that first made them; a subinterpreter would
+  // share them with the main interpreter and could tear them down when it
+  // ends. The definition's m_size of 0 makes the import system call the
+  // entry point again in every interpreter, so the refusal is always seen.
+  if (PyInterpreterState_Get() != PyInterpreterState_Main()) {
+    PyErr_Format(PyExc_ImportError,
+                 "%s can only be imported in the main interpreter: its classes are shared by the whole "
+                 "process",
+                 def->m_name);
+    return nullptr;
+  }
+#endif
   if (*cache != nullptr) {
     Py_INCREF(*cache);
     return *cache;

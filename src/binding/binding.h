@@ -50,6 +50,10 @@ std::string_view text_arg(PyObject* obj, const char* param);
 // An unsigned 64-bit count; NULL or None gives `fallback`.
 uint64_t u64_arg(PyObject* obj, const char* param, uint64_t fallback);
 
+// A class's name without its module: what follows the last dot of tp_name
+// (CPython's tp_name of these classes is "builtins.X", PyPy's is "X").
+const char* short_type_name(const PyTypeObject* type) noexcept;
+
 // Raises "'<type>' object cannot be converted to '<class>'" unless `self`
 // is an instance of `type`.
 void check_receiver(PyObject* self, PyTypeObject* type);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <new>
+#include <type_traits>
 
 #include "binding/binding.h"
 #include "semantic_extractor/extractor.h"
@@ -13,6 +14,23 @@
 
 namespace corvanth::py {
 namespace {
+
+// The common head of every instance: `built_by` is the class whose
+// constructor finished the instance, and null until then. Both interpreters
+// hand out zeroed memory, so an instance made some other way (object.__new__,
+// a replaced __new__) reads as unbuilt, and no method answers from it.
+struct Instance {
+  PyObject_HEAD
+  PyTypeObject* built_by;
+};
+
+// Raises TypeError unless `self`, already known to be an instance of
+// `type`, was built by that class's own constructor.
+void check_built(PyObject* self, PyTypeObject* type) {
+  if (reinterpret_cast<Instance*>(self)->built_by == type) return;
+  PyErr_Format(PyExc_TypeError, "%s object is not initialized", short_type_name(type));
+  throw PyErrorSet{};
+}
 
 // A method body: gets the receiver, already checked, and the matched
 // arguments, and returns a new reference or throws.
@@ -27,6 +45,7 @@ PyObject* method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObje
     PyObject* argv[2];  // no method has more parameters
     match_fastcall(Sig, args, nargs, kwnames, argv);
     check_receiver(self, Type());
+    check_built(self, Type());
     return body(self, argv);
   });
 }
@@ -40,12 +59,37 @@ PyCFunction as_cfunction() {
   return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(F));
 }
 
-// A constructor that takes no arguments; `init` fills the new instance.
-template <const Signature& Sig, void (*init)(PyObject*)>
+// Raises TypeError unless `cls` is exactly `own`. The interpreters call a
+// constructor with whatever class __new__ was given: CPython checks it is a
+// subtype first, PyPy does not, and on PyPy a mixin can even make a
+// subclass. An instance of any class but `own` would have the wrong layout
+// or skip `own`'s set-up, so nothing is allocated for it.
+void check_own_class(PyObject* cls, PyTypeObject* own) {
+  const char* name = short_type_name(own);
+  if (!PyType_Check(cls)) {
+    PyErr_Format(PyExc_TypeError, "%s.__new__(X): X is not a type object (%s)", name, short_type_name(Py_TYPE(cls)));
+    throw PyErrorSet{};
+  }
+  auto* type = reinterpret_cast<PyTypeObject*>(cls);
+  if (type == own) return;
+  if (PyType_IsSubtype(type, own)) {
+    PyErr_Format(PyExc_TypeError, "type '%s' is not an acceptable base type", name);
+  } else {
+    const char* other = short_type_name(type);
+    PyErr_Format(PyExc_TypeError, "%s.__new__(%s): %s is not a subtype of %s", name, other, other, name);
+  }
+  throw PyErrorSet{};
+}
+
+// A constructor that takes no arguments; `init` fills the new instance. An
+// instance is marked built only once `init` has finished; one whose `init`
+// threw is dropped unbuilt.
+template <const Signature& Sig, PyTypeObject* (*Type)(), void (*init)(PyObject*)>
 PyObject* construct(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   return guard(Sig.full_name, [&]() -> PyObject* {
+    check_own_class(reinterpret_cast<PyObject*>(type), Type());
     match_tuple_dict(Sig, args, kwargs, nullptr);
-    PyObject* self = type->tp_alloc(type, 0);
+    PyObject* self = PyType_GenericAlloc(type, 0);
     if (self == nullptr) throw PyErrorSet{};
     try {
       init(self);
@@ -53,6 +97,7 @@ PyObject* construct(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
       Py_DECREF(self);
       throw;
     }
+    reinterpret_cast<Instance*>(self)->built_by = type;
     return self;
   });
 }
@@ -63,7 +108,7 @@ const char* const kNormalizeParams[] = {"prompt", "max_passes"};
 // ---------------------------------------------------------------- TextNormalizer
 
 struct NormalizerObject {
-  PyObject_HEAD
+  Instance head;
   uint64_t max_passes;
 };
 
@@ -103,7 +148,7 @@ PyMethodDef kNormalizerMethods[] = {
 // ---------------------------------------------------------------- SemanticExtractor
 
 struct SemanticObject {
-  PyObject_HEAD
+  Instance head;
 };
 
 const Signature kSemanticNewSig{"SemanticExtractor.__new__()", nullptr, 0, 0};
@@ -132,32 +177,27 @@ PyMethodDef kSemanticMethods[] = {
 // ---------------------------------------------------------------- TFIDFExtractor
 
 struct TfidfObject {
-  PyObject_HEAD
-  tfidf::TfidfExtractor* extractor;
+  Instance head;
+  tfidf::TfidfExtractor extractor;  // a handle on the shared tables; nothing to free
 };
+static_assert(std::is_trivially_destructible_v<tfidf::TfidfExtractor>);
 
 const Signature kTfidfNewSig{"TFIDFExtractor.__new__()", nullptr, 0, 0};
 const Signature kTfidfFeaturesSig{"TFIDFExtractor.extract_features()", kTextParam, 1, 1};
 
 void tfidf_init(PyObject* self) {
-  reinterpret_cast<TfidfObject*>(self)->extractor = new tfidf::TfidfExtractor();
-}
-
-void tfidf_dealloc(PyObject* self) {
-  PyTypeObject* type = Py_TYPE(self);
-  delete reinterpret_cast<TfidfObject*>(self)->extractor;
-  type->tp_free(self);
-  Py_DECREF(type);
+  new (&reinterpret_cast<TfidfObject*>(self)->extractor) tfidf::TfidfExtractor();
 }
 
 PyObject* tfidf_features_body(PyObject* self, PyObject* const* argv) {
-  const auto* extractor = reinterpret_cast<TfidfObject*>(self)->extractor;
-  return to_dict(extractor->extract_features(text_arg(argv[0], "text")));
+  const auto& extractor = reinterpret_cast<TfidfObject*>(self)->extractor;
+  return to_dict(extractor.extract_features(text_arg(argv[0], "text")));
 }
 
 PyObject* tfidf_get_zero_features(PyObject* self, PyObject*) {
   return guard("TFIDFExtractor.get_zero_features()", [&]() -> PyObject* {
     check_receiver(self, tfidf_extractor_type());
+    check_built(self, tfidf_extractor_type());
     return to_dict(tfidf::TfidfExtractor::zero_features());
   });
 }
@@ -181,9 +221,8 @@ void plain_dealloc(PyObject* self) {
 // __init_subclass__ gives the same TypeError that CPython raises.
 PyObject* refuse_subclass(PyObject* cls, PyObject*, PyObject*) {
   auto* type = reinterpret_cast<PyTypeObject*>(cls);
-  const char* base = type->tp_base != nullptr ? type->tp_base->tp_name : "?";
-  const char* dot = std::strrchr(base, '.');
-  PyErr_Format(PyExc_TypeError, "type '%s' is not an acceptable base type", dot ? dot + 1 : base);
+  PyErr_Format(PyExc_TypeError, "type '%s' is not an acceptable base type",
+               type->tp_base != nullptr ? short_type_name(type->tp_base) : "?");
   return nullptr;
 }
 
@@ -195,9 +234,8 @@ int refuse_setattr(PyObject* self, PyObject* name, PyObject*) {
     PyErr_Clear();
     attr = "?";
   }
-  const char* type_name = Py_TYPE(self)->tp_name;
-  const char* dot = std::strrchr(type_name, '.');
-  std::string message = std::string("'") + (dot ? dot + 1 : type_name) + "' object has no attribute '" + attr + "'";
+  std::string message =
+      std::string("'") + short_type_name(Py_TYPE(self)) + "' object has no attribute '" + attr + "'";
   PyErr_SetString(PyExc_AttributeError, message.c_str());
   return -1;
 }
@@ -207,18 +245,42 @@ PyMethodDef kRefuseSubclass = {"__init_subclass__",
                                METH_VARARGS | METH_KEYWORDS | METH_CLASS, nullptr};
 #endif
 
-// Makes a class object: the dotted name puts "builtins" in __module__, the
-// doc carries only the text signature "()", and without BASETYPE, a dict or
-// a weak-reference slot the class cannot be subclassed and its instances
-// take no attributes.
-PyTypeObject* make_type(const char* name, const char* doc, int basicsize, newfunc tp_new,
-                        destructor dealloc, PyMethodDef* methods) {
+#ifdef PYPY_VERSION
+// PyPy makes some instances without calling the constructor: those of a
+// subclass that a mixin's __init_subclass__ let through, and those of a
+// class whose __new__ was replaced. It runs __init__ on each of them, so
+// checking there refuses them at construction, as CPython refuses the
+// subclass itself; the methods' own check stays as the last line.
+template <PyTypeObject* (*Self)()>
+int refuse_unbuilt(PyObject* self, PyObject*, PyObject*) {
+  PyTypeObject* own = Self();
+  if (Py_TYPE(self) != own) {
+    PyErr_Format(PyExc_TypeError, "type '%s' is not an acceptable base type", short_type_name(own));
+    return -1;
+  }
+  if (reinterpret_cast<Instance*>(self)->built_by != own) {
+    PyErr_Format(PyExc_TypeError, "%s object is not initialized", short_type_name(own));
+    return -1;
+  }
+  return 0;
+}
+#endif
+
+// Makes the class object that `Self` returns, with the constructor `NewSig`
+// and `init`. The dotted name puts "builtins" in __module__, the doc carries
+// only the text signature "()", and without BASETYPE, a dict or a
+// weak-reference slot the class cannot be subclassed and its instances take
+// no attributes. The class's attributes stay assignable (no immutable-type
+// flag), so a test can patch a method as on any class.
+template <PyTypeObject* (*Self)(), const Signature& NewSig, void (*init)(PyObject*)>
+PyTypeObject* make_type(const char* name, const char* doc, int basicsize, PyMethodDef* methods) {
   PyType_Slot slots[] = {
       {Py_tp_doc, const_cast<char*>(doc)},
-      {Py_tp_new, reinterpret_cast<void*>(tp_new)},
-      {Py_tp_dealloc, reinterpret_cast<void*>(dealloc)},
+      {Py_tp_new, reinterpret_cast<void*>(construct<NewSig, Self, init>)},
+      {Py_tp_dealloc, reinterpret_cast<void*>(plain_dealloc)},
       {Py_tp_methods, methods},
 #ifdef PYPY_VERSION
+      {Py_tp_init, reinterpret_cast<void*>(refuse_unbuilt<Self>)},
       {Py_tp_setattro, reinterpret_cast<void*>(refuse_setattr)},
 #endif
       {0, nullptr},
@@ -250,24 +312,24 @@ PyTypeObject* make_type(const char* name, const char* doc, int basicsize, newfun
 PyTypeObject* text_normalizer_type() {
   static PyTypeObject* type = nullptr;
   if (type == nullptr)
-    type = make_type("builtins.TextNormalizer", "TextNormalizer()\n--\n\n", sizeof(NormalizerObject),
-                     construct<kNormalizerNewSig, normalizer_init>, plain_dealloc, kNormalizerMethods);
+    type = make_type<text_normalizer_type, kNormalizerNewSig, normalizer_init>(
+        "builtins.TextNormalizer", "TextNormalizer()\n--\n\n", sizeof(NormalizerObject), kNormalizerMethods);
   return type;
 }
 
 PyTypeObject* semantic_extractor_type() {
   static PyTypeObject* type = nullptr;
   if (type == nullptr)
-    type = make_type("builtins.SemanticExtractor", "SemanticExtractor()\n--\n\n", sizeof(SemanticObject),
-                     construct<kSemanticNewSig, semantic_init>, plain_dealloc, kSemanticMethods);
+    type = make_type<semantic_extractor_type, kSemanticNewSig, semantic_init>(
+        "builtins.SemanticExtractor", "SemanticExtractor()\n--\n\n", sizeof(SemanticObject), kSemanticMethods);
   return type;
 }
 
 PyTypeObject* tfidf_extractor_type() {
   static PyTypeObject* type = nullptr;
   if (type == nullptr)
-    type = make_type("builtins.TFIDFExtractor", "TFIDFExtractor()\n--\n\n", sizeof(TfidfObject),
-                     construct<kTfidfNewSig, tfidf_init>, tfidf_dealloc, kTfidfMethods);
+    type = make_type<tfidf_extractor_type, kTfidfNewSig, tfidf_init>(
+        "builtins.TFIDFExtractor", "TFIDFExtractor()\n--\n\n", sizeof(TfidfObject), kTfidfMethods);
   return type;
 }
 

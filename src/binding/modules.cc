@@ -17,8 +17,11 @@ struct ModuleSpec {
   PyObject* init() noexcept { return module_once(&cache, &def, classes, names, N); }
 };
 
+// An m_size of 0 rather than -1: the import system then calls the entry
+// point again on a re-import, which hands back the cached module, instead of
+// filling a new module from a copy of the first one's dictionary.
 #define CORVANTH_MODULE_DEF(name) \
-  PyModuleDef { PyModuleDef_HEAD_INIT, name, "", -1, nullptr, nullptr, nullptr, nullptr, nullptr }
+  PyModuleDef { PyModuleDef_HEAD_INIT, name, "", 0, nullptr, nullptr, nullptr, nullptr, nullptr }
 
 ModuleSpec<1> text_normalizer_module{
     CORVANTH_MODULE_DEF("text_normalizer"), nullptr, {text_normalizer_type}, {"TextNormalizer"}};

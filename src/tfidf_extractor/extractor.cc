@@ -241,8 +241,12 @@ struct TfidfExtractor::Tables {
   }
 };
 
-TfidfExtractor::TfidfExtractor() : tables_(std::make_unique<Tables>()) {}
-TfidfExtractor::~TfidfExtractor() = default;
+const TfidfExtractor::Tables& TfidfExtractor::shared_tables() {
+  static const Tables tables;  // built under the language's once-only guard
+  return tables;
+}
+
+TfidfExtractor::TfidfExtractor() : tables_(&shared_tables()) {}
 
 FeatureList TfidfExtractor::zero_features() {
   FeatureList out(kKeys.size());

@@ -3,7 +3,6 @@
 // character ratios.
 #pragma once
 
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,13 +11,14 @@
 
 namespace corvanth::tfidf {
 
+// A handle on the term sets, n-gram tables and word pattern. The tables are
+// immutable and the same for every extractor, so they are built once per
+// process, on first construction, and every extractor shares them: making an
+// extractor costs a pointer copy, and it owns nothing that needs freeing.
 class TfidfExtractor {
  public:
-  // Builds this instance's own term sets, n-gram tables and word pattern.
+  // Builds the shared tables if this is the first extractor of the process.
   TfidfExtractor();
-  ~TfidfExtractor();
-  TfidfExtractor(const TfidfExtractor&) = delete;
-  TfidfExtractor& operator=(const TfidfExtractor&) = delete;
 
   // The 29 features of `text`, in their fixed order; all 0.0 for "".
   FeatureList extract_features(std::string_view text) const;
@@ -28,7 +28,8 @@ class TfidfExtractor {
 
  private:
   struct Tables;
-  std::unique_ptr<Tables> tables_;
+  static const Tables& shared_tables();
+  const Tables* tables_;
 };
 
 // The fixed patterns that this component compiles.

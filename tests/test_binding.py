@@ -174,6 +174,16 @@ ERRORS = [
     (lambda: N.normalize(1, "x"), TypeError, "argument 'prompt': 'int' object cannot be converted to 'PyString'"),
     (lambda: N.normalize_with_stats(max_passes=1.5, prompt="a"), TypeError,
      "argument 'max_passes': 'float' object cannot be interpreted as an integer"),
+    # Texts of every width, and texts with no UTF-8 form, keep that order.
+    (lambda: N.normalize("\ud800", 1, 2), TypeError,
+     "TextNormalizer.normalize() takes from 1 to 2 positional arguments but 3 were given"),
+    (lambda: N.normalize("中", "3"), TypeError,
+     "argument 'max_passes': 'str' object cannot be interpreted as an integer"),
+    (lambda: N.normalize("\ud800", "3"), UnicodeEncodeError, None),
+    (lambda: N.normalize(max_passes="3", prompt="\ud800"), UnicodeEncodeError, None),
+    (lambda: T.extract_features("中", text="😀"), TypeError,
+     "TFIDFExtractor.extract_features() got multiple values for argument 'text'"),
+    (lambda: TextNormalizer.normalize("中文", "x"), TypeError, None),
 ]
 
 
@@ -184,6 +194,15 @@ def test_argument_errors(call, exc, message):
     assert type(info.value) is exc
     if message is not None:
         assert str(info.value) == message
+
+
+@pytest.mark.parametrize("text", ["plain", "café", "\x00 Ω≠中", "😀 中 é", "\U0010ffff"])
+def test_texts_of_every_width_pass_through_unchanged(text):
+    assert N.normalize(text, 0) == text
+    assert N.normalize(prompt=MyStr(text), max_passes=0) == text
+    assert type(N.normalize(MyStr(text), 0)) is str
+    assert N.normalize_with_stats(text, 0)["original_prompt"] == text
+    assert T.extract_features(text=text) == T.extract_features(MyStr(text))
 
 
 def test_qualified_type_name_in_conversion_error():

@@ -179,6 +179,16 @@ PyObject* panic_type() {
   return type;
 }
 
+// A new str from valid UTF-8, or NULL with an interpreter error set.
+PyObject* new_str(std::string_view s) {
+#ifdef PYPY_VERSION
+  // A lead byte of 0xC4 or more starts a character above U+00FF.
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0xC4) return new_wide_str(s);
+#endif
+  return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
+}
+
 PyObject* key_object(const char* key) {
   // Keys are static strings, so their interpreter objects are made once and
   // reused by every dictionary.
@@ -196,9 +206,7 @@ PyObject* value_object(const FeatureValue& value) {
     PyObject* operator()(int64_t v) const { return PyLong_FromLongLong(v); }
     PyObject* operator()(uint64_t v) const { return PyLong_FromUnsignedLongLong(v); }
     PyObject* operator()(bool v) const { return PyBool_FromLong(v); }
-    PyObject* operator()(const std::string& v) const {
-      return PyUnicode_FromStringAndSize(v.data(), static_cast<Py_ssize_t>(v.size()));
-    }
+    PyObject* operator()(const std::string& v) const { return new_str(v); }
   };
   return checked(std::visit(Visitor{}, value));
 }
@@ -232,6 +240,9 @@ void match_tuple_dict(const Signature& sig, PyObject* args, PyObject* kwargs, Py
 }
 
 std::string_view text_arg(PyObject* obj, const char* param) {
+#ifdef PYPY_VERSION
+  if (auto text = pre_encoded_text(obj)) return *text;
+#endif
   if (!PyUnicode_Check(obj)) {
     set_type_error("'" + qualified_type_name(obj) + "' object cannot be converted to 'PyString'");
     relabel_conversion_error(param);
@@ -263,9 +274,7 @@ void check_receiver(PyObject* self, PyTypeObject* type) {
   raise_type_error("'" + got + "' object cannot be converted to '" + short_type_name(type) + "'");
 }
 
-PyObject* to_str(std::string_view s) {
-  return checked(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
-}
+PyObject* to_str(std::string_view s) { return checked(new_str(s)); }
 
 PyObject* to_dict(const FeatureList& features) {
   PyObject* dict = checked(PyDict_New());

@@ -58,6 +58,21 @@ const char* short_type_name(const PyTypeObject* type) noexcept;
 // is an instance of `type`.
 void check_receiver(PyObject* self, PyTypeObject* type);
 
+#ifdef PYPY_VERSION
+// Under PyPy, replaces each fast-call method of `methods` on `type`, whose
+// first parameter is the text `text_param`, with a Python function that
+// encodes that text to UTF-8 before it reaches C (see pypy_text.cc).
+// Returns -1 with an interpreter error set on failure.
+int install_text_wrappers(PyTypeObject* type, const PyMethodDef* methods, const char* text_param);
+
+// The text that such a wrapper encoded, or nullopt if `obj` is not one.
+std::optional<std::string_view> pre_encoded_text(PyObject* obj);
+
+// A new str from valid UTF-8, filled in place; NULL with an error set on
+// failure.
+PyObject* new_wide_str(std::string_view s);
+#endif
+
 // Result builders; each returns a new reference or throws.
 PyObject* to_str(std::string_view s);
 PyObject* to_dict(const FeatureList& features);

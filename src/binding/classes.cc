@@ -267,13 +267,15 @@ int refuse_unbuilt(PyObject* self, PyObject*, PyObject*) {
 #endif
 
 // Makes the class object that `Self` returns, with the constructor `NewSig`
-// and `init`. The dotted name puts "builtins" in __module__, the doc carries
+// and `init`, and the methods `methods`, whose text parameter is
+// `text_param`. The dotted name puts "builtins" in __module__, the doc carries
 // only the text signature "()", and without BASETYPE, a dict or a
 // weak-reference slot the class cannot be subclassed and its instances take
 // no attributes. The class's attributes stay assignable (no immutable-type
 // flag), so a test can patch a method as on any class.
 template <PyTypeObject* (*Self)(), const Signature& NewSig, void (*init)(PyObject*)>
-PyTypeObject* make_type(const char* name, const char* doc, int basicsize, PyMethodDef* methods) {
+PyTypeObject* make_type(const char* name, const char* doc, int basicsize, PyMethodDef* methods,
+                        [[maybe_unused]] const char* text_param) {
   PyType_Slot slots[] = {
       {Py_tp_doc, const_cast<char*>(doc)},
       {Py_tp_new, reinterpret_cast<void*>(construct<NewSig, Self, init>)},
@@ -299,6 +301,7 @@ PyTypeObject* make_type(const char* name, const char* doc, int basicsize, PyMeth
     rc = refuse == nullptr ? -1 : PyObject_SetAttrString(type, "__init_subclass__", refuse);
     Py_XDECREF(refuse);
   }
+  if (rc == 0) rc = install_text_wrappers(reinterpret_cast<PyTypeObject*>(type), methods, text_param);
 #endif
   if (rc < 0) {
     Py_DECREF(type);
@@ -313,7 +316,8 @@ PyTypeObject* text_normalizer_type() {
   static PyTypeObject* type = nullptr;
   if (type == nullptr)
     type = make_type<text_normalizer_type, kNormalizerNewSig, normalizer_init>(
-        "builtins.TextNormalizer", "TextNormalizer()\n--\n\n", sizeof(NormalizerObject), kNormalizerMethods);
+        "builtins.TextNormalizer", "TextNormalizer()\n--\n\n", sizeof(NormalizerObject), kNormalizerMethods,
+        "prompt");
   return type;
 }
 
@@ -321,7 +325,8 @@ PyTypeObject* semantic_extractor_type() {
   static PyTypeObject* type = nullptr;
   if (type == nullptr)
     type = make_type<semantic_extractor_type, kSemanticNewSig, semantic_init>(
-        "builtins.SemanticExtractor", "SemanticExtractor()\n--\n\n", sizeof(SemanticObject), kSemanticMethods);
+        "builtins.SemanticExtractor", "SemanticExtractor()\n--\n\n", sizeof(SemanticObject), kSemanticMethods,
+        "text");
   return type;
 }
 
@@ -329,7 +334,7 @@ PyTypeObject* tfidf_extractor_type() {
   static PyTypeObject* type = nullptr;
   if (type == nullptr)
     type = make_type<tfidf_extractor_type, kTfidfNewSig, tfidf_init>(
-        "builtins.TFIDFExtractor", "TFIDFExtractor()\n--\n\n", sizeof(TfidfObject), kTfidfMethods);
+        "builtins.TFIDFExtractor", "TFIDFExtractor()\n--\n\n", sizeof(TfidfObject), kTfidfMethods, "text");
   return type;
 }
 

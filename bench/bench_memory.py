@@ -31,8 +31,9 @@ PROMPTS = [
 
 
 def fresh(i):
-    """A new str object for every call, as a server gets them: PyPy handled
-    non-Latin-1 strs differently depending on whether they are new."""
+    """A new str object for every call, as a server gets them. (PyPy's C-API
+    layer loses memory on each new non-Latin-1 str it hands to C, and none
+    on a str it has handed over before.)"""
     return PROMPTS[i % len(PROMPTS)] + " " + str(i)
 
 

@@ -12,9 +12,9 @@ quick=()
 [ "${1:-}" = "--quick" ] && quick=(--quick)
 for interp in cpython pypy; do
   python="$root/.venv-$interp/bin/python"
-  for bench in tfidf semantic normalize stats; do
+  for bench in tfidf semantic normalize stats memory; do
     args=()
-    case "$bench" in semantic|normalize) args=("${quick[@]}") ;; esac
+    case "$bench" in semantic|normalize|memory) args=("${quick[@]}") ;; esac
     echo "== $bench under $interp"
     (cd "$root/bench" && "$python" "bench_$bench.py" "${args[@]}") | tee "$root/bench/results/$bench-$interp.txt"
   done

@@ -196,6 +196,21 @@ def test_argument_errors(call, exc, message):
         assert str(info.value) == message
 
 
+class LyingStr(str):
+    def encode(self, *args, **kwargs):
+        return b"\xff"
+
+    @property
+    def __class__(self):
+        return bytes
+
+
+class PosingAsStr:
+    @property
+    def __class__(self):
+        return str
+
+
 @pytest.mark.parametrize("text", ["plain", "café", "\x00 Ω≠中", "😀 中 é", "\U0010ffff"])
 def test_texts_of_every_width_pass_through_unchanged(text):
     assert N.normalize(text, 0) == text
@@ -203,6 +218,13 @@ def test_texts_of_every_width_pass_through_unchanged(text):
     assert type(N.normalize(MyStr(text), 0)) is str
     assert N.normalize_with_stats(text, 0)["original_prompt"] == text
     assert T.extract_features(text=text) == T.extract_features(MyStr(text))
+    # What the text is, is read from the str itself, whatever its class says.
+    assert N.normalize(LyingStr(text), 0) == text
+
+
+def test_an_object_posing_as_a_str_is_not_text():
+    with pytest.raises(TypeError, match="'PosingAsStr' object cannot be converted to 'PyString'"):
+        T.extract_features(PosingAsStr())
 
 
 def test_qualified_type_name_in_conversion_error():

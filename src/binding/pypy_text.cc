@@ -29,9 +29,11 @@ class Utf8(bytes):
     __slots__ = ()
 
 def encode(value):
-    if isinstance(value, str):
+    # The type, not isinstance(), and str's own encode: a subclass can
+    # override neither.
+    if issubclass(type(value), str):
         try:
-            return Utf8(value.encode("utf-8"))
+            return Utf8(str.encode(value, "utf-8"))
         except UnicodeEncodeError:
             pass
     return value

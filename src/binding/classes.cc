@@ -24,6 +24,12 @@ struct Instance {
   PyTypeObject* built_by;
 };
 
+// The error a class statement deriving from `own` gets.
+[[noreturn]] void raise_not_a_base(PyTypeObject* own) {
+  PyErr_Format(PyExc_TypeError, "type '%s' is not an acceptable base type", short_type_name(own));
+  throw PyErrorSet{};
+}
+
 // Raises TypeError unless `self`, already known to be an instance of
 // `type`, was built by that class's own constructor.
 void check_built(PyObject* self, PyTypeObject* type) {
@@ -72,12 +78,9 @@ void check_own_class(PyObject* cls, PyTypeObject* own) {
   }
   auto* type = reinterpret_cast<PyTypeObject*>(cls);
   if (type == own) return;
-  if (PyType_IsSubtype(type, own)) {
-    PyErr_Format(PyExc_TypeError, "type '%s' is not an acceptable base type", name);
-  } else {
-    const char* other = short_type_name(type);
-    PyErr_Format(PyExc_TypeError, "%s.__new__(%s): %s is not a subtype of %s", name, other, other, name);
-  }
+  if (PyType_IsSubtype(type, own)) raise_not_a_base(own);
+  const char* other = short_type_name(type);
+  PyErr_Format(PyExc_TypeError, "%s.__new__(%s): %s is not a subtype of %s", name, other, other, name);
   throw PyErrorSet{};
 }
 
@@ -253,16 +256,14 @@ PyMethodDef kRefuseSubclass = {"__init_subclass__",
 // subclass itself; the methods' own check stays as the last line.
 template <PyTypeObject* (*Self)()>
 int refuse_unbuilt(PyObject* self, PyObject*, PyObject*) {
-  PyTypeObject* own = Self();
-  if (Py_TYPE(self) != own) {
-    PyErr_Format(PyExc_TypeError, "type '%s' is not an acceptable base type", short_type_name(own));
+  try {
+    PyTypeObject* own = Self();
+    if (Py_TYPE(self) != own) raise_not_a_base(own);
+    check_built(self, own);
+    return 0;
+  } catch (const PyErrorSet&) {
     return -1;
   }
-  if (reinterpret_cast<Instance*>(self)->built_by != own) {
-    PyErr_Format(PyExc_TypeError, "%s object is not initialized", short_type_name(own));
-    return -1;
-  }
-  return 0;
 }
 #endif
 

@@ -92,6 +92,14 @@ REFUSALS = {
         """,
         [NOT_A_BASE],
     ),
+    "a swapped __class__": (
+        """
+        n = TextNormalizer()
+        object.__setattr__(n, "__class__", TFIDFExtractor)
+        n.extract_features('x')
+        """,
+        ["object layout differs", "cannot be converted to 'TFIDFExtractor'", NOT_BUILT],
+    ),
     "many refused constructions, then a collection": (
         """
         for _ in range(20000):

@@ -2,7 +2,6 @@
 // arguments, calls the C++ analyser and converts the result; the class
 // objects are made once per process and shared by every module that
 // registers them.
-#include <cstring>
 #include <string>
 #include <new>
 #include <type_traits>

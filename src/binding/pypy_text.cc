@@ -53,6 +53,10 @@ def wrap(cls, name, param):
     setattr(cls, name, method)
 )";
 
+// The marker class of the source above; null until the source has run, and
+// so until any wrapper exists.
+PyObject* utf8_type = nullptr;
+
 // The namespace the source above ran in, made on first use.
 PyObject* wrapper_namespace() {
   static PyObject* ns = nullptr;
@@ -67,6 +71,7 @@ PyObject* wrapper_namespace() {
     return nullptr;
   }
   Py_DECREF(result);
+  utf8_type = PyDict_GetItemString(globals, "Utf8");
   ns = globals;
   return ns;
 }
@@ -87,16 +92,7 @@ int install_text_wrappers(PyTypeObject* type, const PyMethodDef* methods, const 
 }
 
 std::optional<std::string_view> pre_encoded_text(PyObject* obj) {
-  static PyObject* utf8_type = nullptr;
-  if (utf8_type == nullptr) {
-    PyObject* ns = wrapper_namespace();
-    utf8_type = ns != nullptr ? PyDict_GetItemString(ns, "Utf8") : nullptr;
-    if (utf8_type == nullptr) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-  }
-  if (reinterpret_cast<PyObject*>(Py_TYPE(obj)) != utf8_type) return std::nullopt;
+  if (utf8_type == nullptr || reinterpret_cast<PyObject*>(Py_TYPE(obj)) != utf8_type) return std::nullopt;
   char* data = nullptr;
   Py_ssize_t size = 0;
   if (PyBytes_AsStringAndSize(obj, &data, &size) < 0) throw PyErrorSet{};
